@@ -1,0 +1,7 @@
+#include "engine/core/Log.h"
+
+int main()
+{
+    eng::log::Info("racer");
+    return 0;
+}

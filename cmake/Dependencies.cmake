@@ -1,0 +1,26 @@
+# Every library comes from a Debian package installed by scripts/setup.sh.
+find_package(PkgConfig REQUIRED)
+find_package(glm REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+    find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+endforeach()
+add_library(recast INTERFACE)
+target_include_directories(recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(recast INTERFACE ${RECAST_Recast_LIBRARY} ${RECAST_Detour_LIBRARY}
+                                       ${RECAST_DetourCrowd_LIBRARY})
+
+if(RACER_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(RACER_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
