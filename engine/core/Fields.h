@@ -1,0 +1,138 @@
+#pragma once
+#include "engine/core/Handle.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace eng {
+
+class Object;
+
+/// What a reference field may point at: an object, or a component of a given kind found on the
+/// referenced object. Loaders use `Find` to turn an object named by path into the target.
+struct ReferenceTarget {
+    const char* kind;                        // "Object" or the component's type name, for messages
+    HandleBase (*Find)(Object& object);      // empty handle when the object lacks the component
+};
+
+/// Visits the designer-set fields of a component (or of a record inside one). One declaration
+/// of a component's fields serves scene and template loading and the remapping of references
+/// when an object hierarchy is copied. Leaves inside a list are visited with an empty name.
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+
+    virtual void Value(std::string_view name, bool& value) = 0;
+    virtual void Value(std::string_view name, std::int32_t& value) = 0;
+    virtual void Value(std::string_view name, float& value) = 0;
+    virtual void Value(std::string_view name, std::string& value) = 0;
+    virtual void Value(std::string_view name, glm::vec2& value) = 0;
+    virtual void Value(std::string_view name, glm::vec3& value) = 0;
+    virtual void Value(std::string_view name, glm::vec4& value) = 0;
+    virtual void Value(std::string_view name, glm::quat& value) = 0;
+    /// An enumeration stored by member name; `names[i]` is the name of value i.
+    virtual void Enum(std::string_view name, std::int32_t& value, std::span<const std::string_view> names) = 0;
+    virtual void Reference(std::string_view name, HandleBase& handle, const ReferenceTarget& target) = 0;
+
+    /// A nested record; returns false when the visitor wants to skip it.
+    virtual bool BeginRecord(std::string_view name) = 0;
+    virtual void EndRecord() = 0;
+    /// A list; returns the size the list must have (loaders return the stored length).
+    virtual std::size_t BeginList(std::string_view name, std::size_t currentSize) = 0;
+    /// Called before visiting element `index` of the current list.
+    virtual void Element(std::size_t index) = 0;
+    virtual void EndList() = 0;
+};
+
+/// Names of a persisted enumeration, in value order: specialise for each enum used as a field.
+template <typename E>
+struct EnumNames;
+
+template <typename T>
+struct ReferenceTargetOf;
+
+namespace detail {
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsHandle : std::false_type {};
+template <typename T>
+struct IsHandle<Handle<T>> : std::true_type {
+    using Target = T;
+};
+template <typename T>
+concept Record = requires(T& t, FieldVisitor& v) { t.Describe(v); };
+} // namespace detail
+
+/// Visits one field of any supported type: bools, 32-bit ints, floats, strings, glm vectors and
+/// quaternions, enums with `EnumNames`, handles, records with `Describe`, and vectors of these.
+template <typename T>
+void Field(FieldVisitor& v, std::string_view name, T& value)
+{
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ||
+                  std::is_same_v<T, std::string> || std::is_same_v<T, glm::vec2> ||
+                  std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) {
+        v.Value(name, value);
+    } else if constexpr (std::is_enum_v<T>) {
+        static_assert(sizeof(T) == sizeof(std::int32_t), "persisted enums are 32-bit");
+        auto raw = static_cast<std::int32_t>(value);
+        v.Enum(name, raw, std::span<const std::string_view>(EnumNames<T>::names));
+        value = static_cast<T>(raw);
+    } else if constexpr (detail::IsHandle<T>::value) {
+        v.Reference(name, value, ReferenceTargetOf<typename detail::IsHandle<T>::Target>::value);
+    } else if constexpr (detail::IsVector<T>::value) {
+        const std::size_t size = v.BeginList(name, value.size());
+        if (size != value.size()) value.resize(size);
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            v.Element(i);
+            if constexpr (std::is_same_v<typename T::value_type, bool>) {
+                bool element = value[i];
+                Field(v, std::string_view{}, element);
+                value[i] = element;
+            } else {
+                Field(v, std::string_view{}, value[i]);
+            }
+        }
+        v.EndList();
+    } else if constexpr (detail::Record<T>) {
+        if (v.BeginRecord(name)) {
+            value.Describe(v);
+            v.EndRecord();
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "unsupported field type");
+    }
+}
+
+/// A visitor that ignores everything but references; remapping and reference checks build on it.
+class ReferenceVisitor : public FieldVisitor {
+public:
+    void Value(std::string_view, bool&) override {}
+    void Value(std::string_view, std::int32_t&) override {}
+    void Value(std::string_view, float&) override {}
+    void Value(std::string_view, std::string&) override {}
+    void Value(std::string_view, glm::vec2&) override {}
+    void Value(std::string_view, glm::vec3&) override {}
+    void Value(std::string_view, glm::vec4&) override {}
+    void Value(std::string_view, glm::quat&) override {}
+    void Enum(std::string_view, std::int32_t&, std::span<const std::string_view>) override {}
+    bool BeginRecord(std::string_view) override { return true; }
+    void EndRecord() override {}
+    std::size_t BeginList(std::string_view, std::size_t currentSize) override { return currentSize; }
+    void Element(std::size_t) override {}
+    void EndList() override {}
+};
+
+} // namespace eng

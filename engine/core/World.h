@@ -1,0 +1,217 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Result.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace eng {
+
+class World;
+
+/// An engine service that takes part in the frame: input, physics, navigation, audio, rendering.
+/// The world calls these at their points of the frame, in the order the services were added.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    /// Start of a frame, after time advanced: sample input, dispatch pointer events.
+    virtual void BeginFrame() {}
+    /// One physics step of `dt` seconds, after the physics-step hooks: simulate and deliver contacts.
+    virtual void Simulate(float /*dt*/) {}
+    /// After every after-movement hook: draw.
+    virtual void Render() {}
+    /// Before the objects of `scene` are destroyed by a scene change.
+    virtual void SceneUnloading(Scene&) {}
+};
+
+/// Builds the objects of a scene into the world's freshly created active scene.
+using SceneBuilder = std::function<Status(World&)>;
+
+/// The running game: scenes and their objects, time, the timed routines, the random source,
+/// the layers, and the services. It runs one frame at a time in this fixed order:
+///
+///   1. time advances (scaled frame time capped at 1/3 s, times the time scale);
+///   2. services begin the frame (input sampled, pointer events dispatched);
+///   3. pending first-frame starts run (components created since the last frame);
+///   4. zero or more physics steps from the accumulated scaled time, each:
+///      physics-step hooks -> services simulate and deliver contacts -> routines waiting
+///      for a physics step;
+///   5. frame updates;
+///   6. routines waiting for a frame or for seconds;
+///   7. after-movement hooks;
+///   8. services render;
+///   9. routines waiting for the end of the frame;
+///  10. deferred destruction;
+///  11. a requested scene load replaces the active scene.
+class World {
+public:
+    explicit World(std::uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& time() { return clock; }
+    const Time& time() const { return clock; }
+    Random& random() { return rng; }
+    Layers& layers() { return layerTable; }
+    const Layers& layers() const { return layerTable; }
+    RoutineScheduler& routines() { return scheduler; }
+
+    // --- frames
+    /// Runs one frame of `unscaledDelta` real (or virtual) seconds.
+    void Frame(float unscaledDelta);
+    /// Runs `frames` frames of a fixed virtual frame time, as fast as the CPU allows.
+    void Step(int frames, float frameTime = 1.0f / 60.0f);
+    /// Tells every active component that the application paused or resumed.
+    void SendApplicationPause(bool paused);
+    /// Tells every active component that the application is quitting.
+    void SendApplicationQuit();
+
+    // --- objects
+    /// A new active object at the root of the active scene, or under `parent`.
+    Object& CreateObject(std::string_view name, Object* parent = nullptr);
+    /// A template object: never updated, never in a scene, kept for the life of the world.
+    /// Instantiate copies it.
+    Object& CreateTemplate(std::string_view name);
+    /// A deep copy of `source` (a template or a live object) with its components' state;
+    /// references that point inside the copied hierarchy point into the copy. The copy is
+    /// named "<name>(Clone)", keeps the source's world pose, and runs its created and enabled
+    /// callbacks before this returns.
+    Object& Instantiate(const Object& source, Object* parent = nullptr);
+    Object& Instantiate(const Object& source, glm::vec3 position, glm::quat rotation, Object* parent = nullptr);
+    /// Destroys at the end of the frame.
+    void Destroy(Object& object);
+    void Destroy(Component& component);
+    /// Destroys now (disabled and destroyed callbacks run before this returns).
+    void DestroyImmediate(Object& object);
+    void DestroyImmediate(Component& component);
+    /// Keeps a root object (moved to the root if needed) alive across scene loads.
+    void DontDestroyOnLoad(Object& object);
+
+    // --- finding (active objects of the active scene and of the kept objects, in hierarchy order)
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+    /// First active object with this name; a path "A/B" starts at a root named A.
+    Object* Find(std::string_view name) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const
+    {
+        T* found = nullptr;
+        ForEachRoot([&](Object& r) { if (!found) found = r.GetComponentInChildren<T>(includeInactive); });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const
+    {
+        std::vector<T*> found;
+        ForEachRoot([&](Object& r) {
+            for (T* c : r.GetComponentsInChildren<T>(includeInactive)) found.push_back(c);
+        });
+        return found;
+    }
+
+    // --- scenes
+    /// Adds a scene to the build list; its build index is its position in the list.
+    void AddScene(std::string name, SceneBuilder build);
+    bool HasScene(std::string_view name) const;
+    /// Replaces the active scene at the end of the frame. False for an unknown scene.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    /// Loads a scene at once (start-up and tests): unloads the active one and builds the new one.
+    Status LoadSceneNow(std::string_view name);
+    Scene& activeScene() { return *active; }
+    const Scene& activeScene() const { return *active; }
+    /// Raised after a scene was built, before its first frame.
+    Event<Scene&> sceneLoaded;
+
+    // --- services
+    template <typename T, typename... Args>
+    T& AddSubsystem(Args&&... args)
+    {
+        auto service = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *service;
+        services.push_back({std::type_index(typeid(T)), std::move(service)});
+        return ref;
+    }
+    template <typename T>
+    T* GetSubsystem() const
+    {
+        for (const auto& s : services) {
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.service.get());
+        }
+        return nullptr;
+    }
+
+private:
+    friend class Object;
+    friend class Component;
+
+    struct Service {
+        std::type_index type;
+        std::unique_ptr<Subsystem> service;
+    };
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+
+    template <typename F>
+    void ForEachRoot(F&& visit) const
+    {
+        for (const auto& r : active->roots) visit(*r);
+        for (const auto& r : kept->roots) visit(*r);
+    }
+
+    // Lifecycle plumbing used by Object.
+    void Enter(Object& object);
+    void Register(Component& component);
+    void Unregister(Component& component);
+    void Activate(Object& object);
+    void Deactivate(Object& object);
+    void RunStarts();
+    void RunPhysicsStep();
+    void FlushDestroys();
+    void UnloadActiveScene();
+    Status BuildScene(const SceneEntry& entry, int index);
+    std::unique_ptr<Object> CloneTree(const Object& source, std::vector<std::pair<const void*, HandleBase>>& map);
+    std::unique_ptr<Object> Take(Object& object);
+    void Place(std::unique_ptr<Object> object, Object* parent);
+    template <typename Hook>
+    void ForEachUpdatable(Hook&& hook);
+
+    Time clock;
+    Random rng;
+    Layers layerTable;
+    RoutineScheduler scheduler{clock};
+    std::vector<Service> services;
+
+    std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> kept;         // objects kept across scene loads
+    std::unique_ptr<Scene> templates;    // never updated; copied by Instantiate
+    std::vector<SceneEntry> buildList;
+    std::optional<std::size_t> pendingLoad;
+
+    std::vector<Component*> updatables;  // created components in creation order; null = removed
+    std::vector<Component*> pendingStarts;
+    std::vector<std::unique_ptr<Object>> graveyard;             // destroyed, freed at the end of the frame
+    std::vector<std::unique_ptr<Component>> componentGraveyard;
+    std::vector<Handle<Object>> destroyObjects;
+    std::vector<Handle<Component>> destroyComponents;
+    bool compactUpdatables = false;
+};
+
+} // namespace eng

@@ -1,0 +1,186 @@
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes every hook it receives into a shared journal, prefixed with its label.
+class Probe final : public eng::Component {
+public:
+    Probe(Journal* journal, std::string label) : out(journal), name(std::move(label)) {}
+
+    std::function<void(Probe&)> onCreate;   // runs inside OnCreate
+    std::function<void(Probe&)> onUpdate;   // runs inside Update
+
+    void Note(const std::string& what) { out->push_back(name + ":" + what); }
+
+protected:
+    void OnCreate() override { Note("create"); if (onCreate) onCreate(*this); }
+    void OnEnable() override { Note("enable"); }
+    void OnDisable() override { Note("disable"); }
+    void Start() override { Note("start"); }
+    void Update() override { Note("update"); if (onUpdate) onUpdate(*this); }
+    void FixedUpdate() override { Note("step"); }
+    void LateUpdate() override { Note("late"); }
+    void OnDestroy() override { Note("destroy"); }
+
+private:
+    Journal* out;
+    std::string name;
+};
+
+eng::Routine Phases(Probe* probe)
+{
+    for (;;) {
+        co_await eng::NextPhysicsStep{};
+        probe->Note("routine-step");
+        co_await eng::NextFrame{};
+        probe->Note("routine-frame");
+        co_await eng::EndOfFrame{};
+        probe->Note("routine-end");
+    }
+}
+
+TEST(LifecycleTest, OneFrameRunsHooksInTheDocumentedOrder)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    eng::Object& object = world.CreateObject("A");
+    Probe& probe = object.AddComponent<Probe>(&journal, "a");
+    EXPECT_EQ(journal, (Journal{"a:create", "a:enable"})) << "created and enabled before AddComponent returns";
+    journal.clear();
+
+    probe.StartRoutine(Phases(&probe));
+    // 0.02 s frames: exactly one physics step per frame.
+    world.Frame(0.02f);
+    const Journal frame{"a:step", "a:routine-step", "a:update", "a:routine-frame", "a:late", "a:routine-end"};
+    Journal first{"a:start"};
+    first.insert(first.end(), frame.begin(), frame.end());
+    EXPECT_EQ(journal, first);
+    journal.clear();
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, frame);
+    journal.clear();
+
+    world.Destroy(object);
+    EXPECT_TRUE(object.isAlive()) << "destroy is deferred to the end of the frame";
+    world.Frame(0.02f);
+    Journal last = frame;
+    last.insert(last.end(), {"a:disable", "a:destroy"});
+    EXPECT_EQ(journal, last);
+}
+
+TEST(LifecycleTest, PhysicsStepsFollowAccumulatedScaledTime)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    world.CreateObject("A").AddComponent<Probe>(&journal, "a");
+    auto steps = [&] { return std::count(journal.begin(), journal.end(), "a:step"); };
+
+    world.Frame(0.01f);
+    EXPECT_EQ(steps(), 0);
+    world.Frame(0.01f);
+    EXPECT_EQ(steps(), 1);
+    journal.clear();
+    world.Frame(1.0f);   // capped at 1/3 s: 16 steps, not 50
+    EXPECT_EQ(steps(), 16);
+    EXPECT_FLOAT_EQ(world.time().deltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime(), 1.0f);
+
+    journal.clear();
+    world.time().SetTimeScale(0.0f);
+    world.Step(600, 1.0f / 60.0f);
+    EXPECT_EQ(steps(), 0) << "no physics at time scale 0";
+    EXPECT_EQ(world.time().deltaTime(), 0.0f);
+}
+
+TEST(LifecycleTest, ComponentAddedDuringAFrameStartsOnTheNext)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    Probe& first = world.CreateObject("A").AddComponent<Probe>(&journal, "a");
+    first.onUpdate = [&](Probe& self) {
+        if (!self.object().Find("B")) {
+            eng::Object& b = world.CreateObject("B", &self.object());
+            b.AddComponent<Probe>(&journal, "b");
+        }
+    };
+    journal.clear();
+    world.Frame(0.01f);
+    EXPECT_EQ(journal, (Journal{"a:start", "a:update", "b:create", "b:enable", "a:late"}));
+    journal.clear();
+    world.Frame(0.01f);
+    EXPECT_EQ(journal, (Journal{"b:start", "a:step", "b:step", "a:update", "b:update", "a:late", "b:late"}));
+}
+
+TEST(LifecycleTest, DeactivationDisablesHierarchyAndDefersCreationOfInactiveObjects)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    eng::Object& parent = world.CreateObject("Parent");
+    eng::Object& child = world.CreateObject("Child", &parent);
+    parent.AddComponent<Probe>(&journal, "p");
+    child.SetActive(false);
+    child.AddComponent<Probe>(&journal, "c");
+    EXPECT_EQ(journal, (Journal{"p:create", "p:enable"})) << "an inactive object's components are not created yet";
+    journal.clear();
+
+    child.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"c:create", "c:enable"}));
+    journal.clear();
+
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(journal, (Journal{"p:disable", "c:disable"}));
+    journal.clear();
+    world.Frame(0.02f);
+    EXPECT_TRUE(journal.empty()) << "inactive objects get no callbacks";
+
+    parent.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"p:enable", "c:enable"}));
+}
+
+TEST(LifecycleTest, DisabledComponentGetsNoUpdatesButIsReEnabled)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    Probe& probe = world.CreateObject("A").AddComponent<Probe>(&journal, "a");
+    world.Frame(0.02f);
+    journal.clear();
+    probe.SetEnabled(false);
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"a:disable"}));
+    journal.clear();
+    probe.SetEnabled(true);
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"a:enable", "a:step", "a:update", "a:late"}));
+}
+
+TEST(LifecycleTest, ObjectThatDestroysItselfWhileBeingCreatedIsSafe)
+{
+    Journal journal;   // outlives the world: shutdown still runs callbacks
+    eng::World world;
+    eng::Object& service = world.CreateObject("Service");
+    service.AddComponent<Probe>(&journal, "s");
+    journal.clear();
+
+    // A later copy of a long-lived service destroys itself at once, inside its own callback.
+    eng::Object& template_ = world.CreateTemplate("Duplicate");
+    Probe& dup = template_.AddComponent<Probe>(&journal, "d");
+    dup.onCreate = [&world](Probe& self) { world.DestroyImmediate(self.object()); };
+    eng::Object& made = world.Instantiate(template_);
+    EXPECT_FALSE(made.isAlive());
+    EXPECT_EQ(journal, (Journal{"d:create", "d:destroy"}));
+    EXPECT_EQ(world.Find("Duplicate(Clone)"), nullptr);
+    world.Frame(0.02f);
+    EXPECT_TRUE(service.isAlive());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "d:update"), 0);
+}
+
+} // namespace
