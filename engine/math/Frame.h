@@ -2,8 +2,7 @@
 #include "engine/math/Rotation.h"
 
 // Conversions between a local frame (position, unit rotation, per-axis scale) and its parent's
-// frame. The transform hierarchy calls these for every object, so they stay inline and free of
-// branches except for the zero-scale guard.
+// frame. The transform hierarchy calls these for every object, so they stay inline.
 namespace eng {
 
 /// Local point → parent point: scaled, then rotated, then moved.
