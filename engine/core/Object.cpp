@@ -156,6 +156,15 @@ void Object::SetParent(Object* newParent, bool keepWorldPose)
     if (entered) RefreshActive();
 }
 
+Component* Object::AddComponent(const ComponentType& type)
+{
+    if (!type.create) return nullptr;
+    std::unique_ptr<Component> owned = type.create();
+    Component* ref = owned.get();
+    Attach(std::move(owned), &type);
+    return ref;
+}
+
 void Object::Attach(std::unique_ptr<Component> component, const ComponentType* type)
 {
     Component& c = *component;

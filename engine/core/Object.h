@@ -113,6 +113,9 @@ public:
         }
         return nullptr;
     }
+    /// Adds a component of a type known only at run time (scene files); created and enabled as
+    /// AddComponent does. Nullptr when the type cannot be default-constructed.
+    Component* AddComponent(const ComponentType& type);
     std::size_t componentCount() const { return components.size(); }
     Component* component(std::size_t index) const { return components[index].get(); }
 

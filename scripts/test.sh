@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: first the release build, then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Warnings are errors here.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/setup.sh
+jobs="$(nproc)"
+
+echo "== release build and tests"
+cmake --preset release -DRACER_WERROR=ON
+cmake --build --preset release --parallel "$jobs"
+ctest --preset release --parallel "$jobs"
+
+echo "== sanitizer build and tests"
+cmake --preset asan -DRACER_WERROR=ON
+cmake --build --preset asan --parallel "$jobs"
+ctest --preset asan --parallel "$jobs"
