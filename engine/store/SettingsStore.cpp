@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <limits>
@@ -24,6 +25,9 @@ struct FinalizeStatement {
 };
 using DatabasePtr = std::unique_ptr<sqlite3, CloseDatabase>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Stored in the `type` column; values are persisted, never renumber.
+enum class SettingType : std::int32_t { Int = 1, Float = 2, String = 3 };
 
 enum class Fault { None, Damaged, Unusable };
 
@@ -106,7 +110,22 @@ public:
         auto database = std::make_unique<Database>();
         failure = database->Connect(path, loaded);
         if (failure.fault != Fault::None) return nullptr;
+        struct stat file {};
+        if (stat(path.c_str(), &file) != 0) {
+            failure = {Fault::Unusable, "it vanished while opening"};
+            return nullptr;
+        }
+        database->device = file.st_dev;
+        database->inode = file.st_ino;
         return database;
+    }
+
+    /// Whether the file at `path` is still the one this connection writes to.
+    bool IsStillAt(const fs::path& path) const
+    {
+        // In WAL mode SQLite keeps writing to a deleted file without a word; those writes would be lost.
+        struct stat file {};
+        return stat(path.c_str(), &file) == 0 && file.st_dev == device && file.st_ino == inode;
     }
 
     int Write(std::string_view key, const Value& value)
@@ -176,6 +195,7 @@ private:
 
         // Checked before anything writes to the file, so a damaged one is set aside untouched.
         if (Failure failure = Check(); failure.fault != Fault::None) return failure;
+        if (Failure failure = CheckTable(); failure.fault != Fault::None) return failure;
 
         StatementPtr mode;
         if ((code = Prepare("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return Fail(db.get(), code);
@@ -200,10 +220,6 @@ private:
             "INSERT INTO settings(key, type, i, f, s) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key) DO UPDATE "
             "SET type = excluded.type, i = excluded.i, f = excluded.f, s = excluded.s", upsert);
         if (code == SQLITE_OK) code = Prepare("DELETE FROM settings", clear);
-        if ((code & 0xff) == SQLITE_ERROR) {
-            // A sound database whose "settings" table is not ours: not a store we can use as is.
-            return {Fault::Damaged, "not a settings store: " + Message()};
-        }
         if (code != SQLITE_OK) return Fail(db.get(), code);
         return Load(select.get(), loaded);
     }
@@ -221,6 +237,24 @@ private:
         return {};
     }
 
+    // A sound database whose "settings" table is not ours cannot be used as is.
+    Failure CheckTable()
+    {
+        StatementPtr columns;
+        int code = Prepare("PRAGMA table_info(settings)", columns);
+        if (code != SQLITE_OK) return Fail(db.get(), code);
+        int found = 0;
+        int total = 0;
+        while ((code = sqlite3_step(columns.get())) == SQLITE_ROW) {
+            const std::string_view name = ColumnText(columns.get(), 1);
+            ++total;
+            if (name == "key" || name == "type" || name == "i" || name == "f" || name == "s") ++found;
+        }
+        if (code != SQLITE_DONE) return Fail(db.get(), code);
+        if (total > 0 && found < 5) return {Fault::Damaged, "its settings table is not a settings store's"};
+        return {};
+    }
+
     Failure Load(sqlite3_stmt* select, Values& loaded)
     {
         int code = SQLITE_OK;
@@ -229,7 +263,8 @@ private:
             const sqlite3_int64 bits = sqlite3_column_int64(select, 2);
             switch (static_cast<SettingType>(sqlite3_column_int(select, 1))) {
             case SettingType::Int:
-                if (bits < std::numeric_limits<std::int32_t>::min() || bits > std::numeric_limits<std::int32_t>::max()) {
+                if (bits < std::numeric_limits<std::int32_t>::min() ||
+                    bits > std::numeric_limits<std::int32_t>::max()) {
                     log::Warning("Settings store: skipping \"{}\", its int {} is out of range", key, bits);
                     continue;
                 }
@@ -259,6 +294,8 @@ private:
     DatabasePtr db;
     StatementPtr upsert;
     StatementPtr clear;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 SettingsStore::SettingsStore(std::filesystem::path location) : path(std::move(location)) {}
@@ -373,6 +410,7 @@ void SettingsStore::DeleteAll()
     unsaved.clear();
     if (!database) return;
     isClearUnsaved = true;
+    if (!database->IsStillAt(path)) return OnWriteFailure(SQLITE_READONLY_DBMOVED, "DeleteAll");
     SaveUnsaved();
 }
 
@@ -381,6 +419,7 @@ bool SettingsStore::IsPersistent() const { return database != nullptr; }
 void SettingsStore::Persist(std::string_view key, const Value& value)
 {
     if (!database) return;
+    if (!database->IsStillAt(path)) return OnWriteFailure(SQLITE_READONLY_DBMOVED, std::string(key));
     if (isClearUnsaved || !unsaved.empty()) {
         // Earlier refused writes go first so a pending DeleteAll cannot erase this one.
         unsaved.emplace(key);
@@ -406,25 +445,31 @@ void SettingsStore::SaveUnsaved()
         }
         key = unsaved.erase(key);
     }
-    if (pending > 1) log::Info("Settings store: saved {} values that had failed to save", pending);
+    if (pending > 1) log::Info("Settings store: saved {} values that were waiting to be saved", pending);
 }
 
 void SettingsStore::OnWriteFailure(int code, std::string what)
 {
     const std::string where = path.string();
-    if (!IsDamage(code)) {
+    const bool isGone = code == SQLITE_READONLY_DBMOVED;
+    if (!isGone && !IsDamage(code)) {
         log::Error("Settings store: could not save \"{}\" to '{}' ({}); keeping it in memory and retrying with "
                    "the next change",
                    what, where, database->Message());
         return;
     }
-    log::Error("Settings store: '{}' became damaged while saving \"{}\" ({})", where, what, database->Message());
+    if (isGone) {
+        log::Error("Settings store: '{}' was moved or deleted while saving \"{}\"", where, what);
+    } else {
+        log::Error("Settings store: '{}' became damaged while saving \"{}\" ({})", where, what, database->Message());
+    }
     database.reset();
     if (hasRecovered) {
         log::Error("Settings store: keeping settings in memory from now on, progress will not be saved");
         return;
     }
-    // One fresh start per run: a disk that keeps corrupting files would otherwise fill up with copies.
+    // A fresh file gets everything in memory. Once per run: a disk that keeps corrupting files
+    // would otherwise fill up with copies.
     hasRecovered = true;
     Values ignored;
     Connect(ignored);

@@ -11,9 +11,6 @@
 
 namespace eng {
 
-// Stored in the `type` column; values are persisted, never renumber.
-enum class SettingType : std::int32_t { Int = 1, Float = 2, String = 3 };
-
 // Everything the game keeps across restarts: typed values by case-sensitive key.
 //
 // Reads come from an in-memory copy, so reading every frame is cheap (no SQL, and no allocation
@@ -25,9 +22,9 @@ enum class SettingType : std::int32_t { Int = 1, Float = 2, String = 3 };
 // Not thread-safe: one game thread owns the store.
 class SettingsStore {
 public:
-    /// Opens or creates the store at `path` (creating missing folders); never throws. A damaged
-    /// file is moved aside and replaced by an empty store; an unusable location gives an
-    /// in-memory store. Both cases log an error.
+    /// The store at `path`, created with its folders if missing; never throws, whatever is found there.
+    // A damaged file is moved aside and replaced by an empty store; an unusable location gives an
+    // in-memory store. Both log an error.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& path);
     /// A store that never touches the disk, e.g. for headless races that must not change progress.
     static std::unique_ptr<SettingsStore> InMemory();

@@ -28,14 +28,16 @@ public:
 
     ~ScratchDir()
     {
+        namespace fs = std::filesystem;
         std::error_code error;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
-        for (auto it = std::filesystem::recursive_directory_iterator(path, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_directory(error)) std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                                                      std::filesystem::perm_options::add, error);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+        for (auto it = fs::recursive_directory_iterator(path, error); it != fs::recursive_directory_iterator();
+             it.increment(error)) {
+            if (it->is_directory(error)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+            }
         }
-        std::filesystem::remove_all(path, error);
+        fs::remove_all(path, error);
     }
 
     ScratchDir(const ScratchDir&) = delete;
