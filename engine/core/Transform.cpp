@@ -1,47 +1,10 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/Object.h"
-#include <glm/gtc/quaternion.hpp>
-#include <algorithm>
-#include <cmath>
+#include "engine/math/Rotation.h"
 
 namespace eng {
 namespace {
-// TEMP until engine/math lands.
-glm::quat AngleAxis(float degrees, glm::vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
-glm::quat Euler(glm::vec3 d)
-{
-    return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
-}
-float Wrap360(float a)
-{
-    a = std::fmod(a, 360.0f);
-    if (a < 0) a += 360.0f;
-    return a >= 360.0f ? 0.0f : a;
-}
-glm::vec3 EulerAngles(glm::quat q)
-{
-    const glm::vec3 f = q * glm::vec3(0, 0, 1), r = q * glm::vec3(1, 0, 0), u = q * glm::vec3(0, 1, 0);
-    const float x = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
-    float y, z;
-    if (std::abs(f.y) < 0.9999f) {
-        y = std::atan2(f.x, f.z);
-        z = std::atan2(r.y, u.y);
-    } else {
-        y = std::atan2(-r.z, r.x);
-        z = 0;
-    }
-    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
-}
-glm::quat LookRotation(glm::vec3 f, glm::vec3 up)
-{
-    f = glm::normalize(f);
-    glm::vec3 r = glm::cross(up, f);
-    if (glm::dot(r, r) < 1e-12f) r = glm::cross(glm::vec3(0, 0, 1), f);
-    r = glm::normalize(r);
-    const glm::vec3 u = glm::cross(f, r);
-    return glm::quat_cast(glm::mat3(r, u, f));
-}
 const Transform* ParentPose(const Object& owner)
 {
     return owner.parent() ? &owner.parent()->transform() : nullptr;

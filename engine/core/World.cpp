@@ -331,6 +331,25 @@ Object& World::Instantiate(const Object& source, glm::vec3 position, glm::quat r
     return object;
 }
 
+Object& World::PromoteTemplate(Object& templateRoot)
+{
+    if (!templateRoot.isTemplate() || templateRoot.parentObject) {
+        log::Error("\"{}\" is not a template root", templateRoot.objectName);
+        return templateRoot;
+    }
+    std::unique_ptr<Object> owned = Take(templateRoot);
+    Place(std::move(owned), nullptr);
+    templateRoot.pose.MarkDirty();
+    Enter(templateRoot);
+    return templateRoot;
+}
+
+void World::DiscardTemplate(Object& templateRoot)
+{
+    if (!templateRoot.isTemplate() || templateRoot.parentObject) return;
+    std::unique_ptr<Object> owned = Take(templateRoot);
+}
+
 // ---------------------------------------------------------------- destroying
 
 void World::Destroy(Object& object)

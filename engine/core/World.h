@@ -93,6 +93,11 @@ public:
     /// callbacks before this returns.
     Object& Instantiate(const Object& source, Object* parent = nullptr);
     Object& Instantiate(const Object& source, glm::vec3 position, glm::quat rotation, Object* parent = nullptr);
+    /// Moves a template root into the active scene and brings it to life (created and enabled
+    /// callbacks run), without copying: how loaders turn what they built into scene objects.
+    Object& PromoteTemplate(Object& templateRoot);
+    /// Frees a template root that will never be used (a loader that failed half-way).
+    void DiscardTemplate(Object& templateRoot);
     /// Destroys at the end of the frame.
     void Destroy(Object& object);
     void Destroy(Component& component);

@@ -1,6 +1,6 @@
 #pragma once
 #include <cmath>
-#include <cstdint>
+#include <concepts>
 #include <limits>
 
 // Scalar helpers shared by the simulation, the cameras and the UI. Each one is defined for every
@@ -23,8 +23,10 @@ constexpr float Clamp(float x, float lo, float hi)
     return x;
 }
 
-/// The same order of tests as the float Clamp.
-constexpr int Clamp(int x, int lo, int hi)
+/// The same order of tests as the float Clamp. A template so that Clamp(x, 0, 1) with a float
+/// x is not ambiguous.
+template <std::integral T>
+constexpr T Clamp(T x, T lo, T hi)
 {
     if (x < lo) return lo;
     if (x > hi) return hi;
@@ -74,10 +76,11 @@ inline float Repeat(float x, float length)
 }
 
 /// Floored modulo for indices: x wrapped into [0, length) for length > 0; 0 when length ≤ 0.
-constexpr int Repeat(int x, int length)
+template <std::signed_integral T>
+constexpr T Repeat(T x, T length)
 {
     if (length <= 0) return 0;
-    const int r = x % length;
+    const T r = x % length;
     return r < 0 ? r + length : r;
 }
 

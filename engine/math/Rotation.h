@@ -14,6 +14,7 @@ using Quat = glm::quat;
 
 inline constexpr Quat Identity{1.0f, 0.0f, 0.0f, 0.0f}; // w, x, y, z
 
+/// Four-component dot product; its magnitude is the cosine of half the turn between unit a and b.
 inline float Dot(Quat a, Quat b) { return glm::dot(a, b); }
 
 /// q scaled to unit length; Identity when q is (nearly) zero or not finite.
@@ -47,6 +48,7 @@ inline Quat AngleAxis(float degrees, Vec3 axis)
 /// Ry(y) · Rx(x) · Rz(z) in degrees: roll about Forward first, then pitch about Right, then
 /// yaw about Up.
 Quat Euler(float x, float y, float z);
+/// Euler with (x, y, z) packed in a vector.
 inline Quat Euler(Vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
 /// The (pitch, yaw, roll) that Euler turns back into q, each in [0, 360). Pitch is limited to

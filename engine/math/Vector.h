@@ -31,33 +31,56 @@ using VecN = glm::vec<L, float, glm::defaultp>;
 /// Below this length a vector has no usable direction: Normalize gives zero.
 inline constexpr float kNormalizeEpsilon = 1e-5f;
 
+/// Sum of the component products.
 template <glm::length_t L>
 float Dot(VecN<L> a, VecN<L> b) { return glm::dot(a, b); }
 
+/// The standard cross product: Cross(Up, Forward) == Right.
 inline Vec3 Cross(Vec3 a, Vec3 b) { return glm::cross(a, b); }
 
+/// Squared length, cheaper than Magnitude for comparisons.
 template <glm::length_t L>
 float SqrMagnitude(VecN<L> v) { return glm::dot(v, v); }
 
+/// Length.
 template <glm::length_t L>
 float Magnitude(VecN<L> v) { return std::sqrt(glm::dot(v, v)); }
 
+/// Distance between two points.
 template <glm::length_t L>
 float Distance(VecN<L> a, VecN<L> b) { return Magnitude(b - a); }
+
+/// Every component finite.
+template <glm::length_t L>
+bool IsFinite(VecN<L> v)
+{
+    for (glm::length_t i = 0; i < L; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
 
 /// v scaled to length 1; the zero vector when v is shorter than kNormalizeEpsilon or not finite.
 template <glm::length_t L>
 VecN<L> Normalize(VecN<L> v)
 {
-    const float length = Magnitude(v);
-    if (!(length > kNormalizeEpsilon) || !std::isfinite(length)) return VecN<L>(0.0f);
+    if (!IsFinite(v)) return VecN<L>(0.0f);
+    float length = Magnitude(v);
+    if (std::isinf(length)) {
+        // The squared length overflowed: shrink first, the direction is all that matters.
+        float largest = 0.0f;
+        for (glm::length_t i = 0; i < L; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+        v /= largest;
+        length = Magnitude(v);
+    }
+    if (!(length > kNormalizeEpsilon)) return VecN<L>(0.0f);
     return v / length;
 }
 
-/// a + (b − a)·t with t for every component first limited to [0, 1].
+/// a + (b − a)·t with t first limited to [0, 1].
 template <glm::length_t L>
 constexpr VecN<L> Lerp(VecN<L> a, VecN<L> b, float t) { return a + (b - a) * Clamp01(t); }
 
+/// a + (b − a)·t for any t.
 template <glm::length_t L>
 constexpr VecN<L> LerpUnclamped(VecN<L> a, VecN<L> b, float t) { return a + (b - a) * t; }
 
@@ -121,14 +144,5 @@ constexpr Vec3 CatmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t)
 /// limited to maxSpeed, and the result never passes target.
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed,
                 float deltaTime);
-
-/// Every component finite.
-template <glm::length_t L>
-bool IsFinite(VecN<L> v)
-{
-    for (glm::length_t i = 0; i < L; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
 
 } // namespace eng
