@@ -360,6 +360,15 @@ void World::Destroy(Object& object)
     destroyObjects.push_back(object.handle());
 }
 
+void World::Destroy(Object& object, float seconds)
+{
+    if (!(seconds > 0.0f)) {
+        Destroy(object);
+        return;
+    }
+    timedDestroys.emplace_back(clock.scaledClock + seconds, object.handle());
+}
+
 void World::Destroy(Component& component)
 {
     if (component.removed) return;
@@ -432,6 +441,15 @@ void World::DestroyImmediate(Component& component)
 
 void World::FlushDestroys()
 {
+    if (!timedDestroys.empty()) {
+        const double now = clock.scaledClock;
+        for (auto& [due, handle] : timedDestroys) {
+            if (due > now) continue;
+            if (Object* o = handle.Get()) Destroy(*o);
+            handle = {};
+        }
+        std::erase_if(timedDestroys, [](const auto& entry) { return !entry.second; });
+    }
     // Destroy callbacks may destroy more; a bounded number of rounds guards against ping-pong.
     for (int round = 0; round < 16 && (!destroyObjects.empty() || !destroyComponents.empty()); ++round) {
         auto components = std::move(destroyComponents);

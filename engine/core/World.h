@@ -100,6 +100,8 @@ public:
     void DiscardTemplate(Object& templateRoot);
     /// Destroys at the end of the frame.
     void Destroy(Object& object);
+    /// Destroys at the end of the first frame at least `seconds` of game time from now.
+    void Destroy(Object& object, float seconds);
     void Destroy(Component& component);
     /// Destroys now (disabled and destroyed callbacks run before this returns).
     void DestroyImmediate(Object& object);
@@ -215,6 +217,7 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard;             // destroyed, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard;
     std::vector<Handle<Object>> destroyObjects;
+    std::vector<std::pair<double, Handle<Object>>> timedDestroys;   // (game time due, object)
     std::vector<Handle<Component>> destroyComponents;
     bool compactUpdatables = false;
 };

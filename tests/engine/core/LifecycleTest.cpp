@@ -28,6 +28,8 @@ protected:
     void FixedUpdate() override { Note("step"); }
     void LateUpdate() override { Note("late"); }
     void OnDestroy() override { Note("destroy"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { Note("quit"); }
 
 private:
     Journal* out;
@@ -181,6 +183,28 @@ TEST(LifecycleTest, ObjectThatDestroysItselfWhileBeingCreatedIsSafe)
     world.Frame(0.02f);
     EXPECT_TRUE(service.isAlive());
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "d:update"), 0);
+}
+
+TEST(LifecycleTest, ApplicationEventsReachActiveComponentsAndTimedDestroyWaitsForGameTime)
+{
+    Journal journal;
+    eng::World world;
+    eng::Object& a = world.CreateObject("A");
+    a.AddComponent<Probe>(&journal, "a");
+    world.CreateObject("B").AddComponent<Probe>(&journal, "b").object().SetActive(false);
+    world.Frame(0.01f);
+    journal.clear();
+    world.SendApplicationPause(true);
+    world.SendApplicationPause(false);
+    world.SendApplicationQuit();
+    EXPECT_EQ(journal, (Journal{"a:pause", "a:resume", "a:quit"}));
+
+    world.Destroy(a, 0.5f);
+    world.time().SetTimeScale(0.5f);
+    world.Step(59, 1.0f / 60.0f);   // 0.49 s of game time
+    EXPECT_TRUE(a.isAlive());
+    world.Step(2, 1.0f / 60.0f);
+    EXPECT_FALSE(world.Find("A"));
 }
 
 } // namespace
