@@ -1,7 +1,98 @@
-#include "engine/core/Log.h"
+#include "Demo.h"
 
-int main()
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/StoreLocation.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct CommonOptions {
+    std::string assets;
+    std::string store;
+    std::uint64_t seed = 1;
+};
+
+std::optional<eng::Resources> OpenResources(const CommonOptions& options)
 {
-    eng::log::Info("racer");
+    std::optional<std::filesystem::path> option;
+    if (!options.assets.empty()) option = options.assets;
+    const auto dir = eng::Resources::FindAssetsDir(option);
+    if (!dir) {
+        std::fprintf(stderr, "racer: cannot find the game's assets directory; pass --assets DIR\n");
+        return std::nullopt;
+    }
+    return eng::Resources(*dir);
+}
+
+int RunDemo(const CommonOptions& options, int frames)
+{
+    auto resources = OpenResources(options);
+    if (!resources) return 2;
+    std::optional<std::filesystem::path> storeOption;
+    if (!options.store.empty()) storeOption = options.store;
+    const auto store = eng::SettingsStore::Open(eng::ResolveStorePath(storeOption));
+    const int runs = store->GetInt("DemoRuns") + 1;
+    store->SetInt("DemoRuns", runs);
+
+    racer::RegisterDemoComponents();
+    eng::World world(options.seed);
+    auto& files = world.AddSubsystem<eng::SceneFiles>(world, *resources);
+    world.AddScene("Demo", files.Builder("scenes/Demo"));
+    if (const eng::Status loaded = world.LoadSceneNow("Demo"); !loaded) {
+        std::fprintf(stderr, "racer: %s\n", loaded.error().ToString().c_str());
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    world.Step(frames);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("Demo scene: %zu root objects, %d frames, %.2f s simulated in %.3f s\n",
+                world.activeScene().rootCount(), frames, world.time().time(), wall);
+    if (auto* reporter = world.FindObjectOfType<racer::DemoReporter>()) {
+        for (const std::string& line : reporter->lines) std::printf("  %s\n", line.c_str());
+    }
+    std::printf("Settings store: %s (%s), demo runs so far: %d\n", eng::ResolveStorePath(storeOption).c_str(),
+                store->IsPersistent() ? "on disk" : "in memory", runs);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Racer: a car-racing game. Run a subcommand; see --help of each."};
+    app.require_subcommand(1);
+    CommonOptions options;
+    auto addCommonOptions = [&options](CLI::App* command) {
+        command->add_option("--assets", options.assets, "game data directory (default: found beside the executable)");
+        command->add_option("--store", options.store, "settings file with the saved progress");
+        command->add_option("--seed", options.seed, "seed of the random source");
+    };
+
+    int frames = 600;
+    CLI::App* demo = app.add_subcommand("demo", "run the demo scene headless and print what happened");
+    addCommonOptions(demo);
+    demo->add_option("--frames", frames, "frames of 1/60 s to run")->check(CLI::Range(1, 10'000'000));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (demo->parsed()) return RunDemo(options, frames);
+    return 2;
 }

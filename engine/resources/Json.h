@@ -32,7 +32,8 @@ public:
     JsonDocument& operator=(const JsonDocument&) = delete;
     ~JsonDocument();
 
-    /// The parsed value. Its nodes keep their addresses while the document lives, moves included.
+    /// The parsed value. Its nodes keep their addresses while the document lives, moves included
+    /// (a moved-from document has no root).
     const nlohmann::json& Root() const { return *root; }
     const std::string& FileName() const { return fileName; }
 
@@ -99,7 +100,9 @@ public:
     float AsNumber() const;
     /// An integer in the 32-bit range (written with or without a fraction of zero).
     std::int32_t AsInt() const;
+    /// true or false.
     bool AsBool() const;
+    /// A string.
     std::string AsString() const;
     /// [x, y, z].
     glm::vec3 AsVec3() const;
@@ -113,6 +116,7 @@ public:
     {
         return static_cast<E>(AsIndexOf(names));
     }
+    /// An object (absent on failure).
     JsonObject AsObject() const;
     /// The elements of an array (none on failure).
     std::vector<JsonValue> AsArray() const;
@@ -120,7 +124,7 @@ public:
     /// Records a problem with this value that the loader found (kind Invalid, at its line).
     void Fail(std::string_view what) const;
 
-    /// The node itself, for loaders that inspect it directly; null when absent.
+    /// The node itself, for loaders that read it directly; null when absent.
     const nlohmann::json* Json() const { return node; }
 
 private:
@@ -159,14 +163,19 @@ public:
     /// The field's value, or nothing when the object lacks it.
     std::optional<JsonValue> Find(std::string_view field) const;
 
+    /// A number in float range.
     float Number(std::string_view field) const { return Get(field).AsNumber(); }
     float Number(std::string_view field, float fallback) const;
+    /// An integer in the 32-bit range.
     std::int32_t Int(std::string_view field) const { return Get(field).AsInt(); }
     std::int32_t Int(std::string_view field, std::int32_t fallback) const;
+    /// true or false.
     bool Bool(std::string_view field) const { return Get(field).AsBool(); }
     bool Bool(std::string_view field, bool fallback) const;
+    /// A string.
     std::string String(std::string_view field) const { return Get(field).AsString(); }
     std::string String(std::string_view field, std::string fallback) const;
+    /// [x, y, z].
     glm::vec3 Vec3(std::string_view field) const { return Get(field).AsVec3(); }
     glm::vec3 Vec3(std::string_view field, glm::vec3 fallback) const;
     /// An enumerator stored by name, `names[i]` naming the enumerator with value i.
@@ -181,7 +190,9 @@ public:
         const std::optional<std::size_t> index = FindIndexOf(field, names);
         return index ? static_cast<E>(*index) : fallback;
     }
+    /// A nested object; a missing or mistyped one is reported and reads as absent.
     JsonObject Object(std::string_view field) const;
+    /// The elements of an array.
     std::vector<JsonValue> Array(std::string_view field) const { return Get(field).AsArray(); }
     std::vector<JsonValue> Array(std::string_view field, std::vector<JsonValue> fallback) const;
     /// An array whose elements must all be objects.

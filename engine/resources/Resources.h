@@ -22,6 +22,7 @@ public:
     /// Serves resources from `assetsDir`, which need not exist (every load is then Missing).
     explicit Resources(std::filesystem::path assetsDir);
 
+    /// The directory resources are read from, as given.
     const std::filesystem::path& AssetsDir() const { return assetsDir; }
 
     /// The text of the resource, without a leading UTF-8 byte order mark.

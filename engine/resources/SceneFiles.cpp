@@ -1,0 +1,338 @@
+#include "engine/resources/SceneFiles.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/math/Rotation.h"
+#include "engine/resources/Json.h"
+#include "engine/resources/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace eng {
+namespace {
+
+// What was built for one component, kept for the reference pass.
+struct PendingComponent {
+    Component* component;
+    JsonObject json;
+};
+
+// Reads the fields a component describes from its JSON object. The value pass sets values and
+// the sizes of lists; the reference pass (after the whole file is built) resolves paths.
+class FieldReader final : public FieldVisitor {
+public:
+    enum class Pass { Values, References };
+
+    FieldReader(Pass which, JsonObject object, Object& component, std::span<Object* const> tops,
+                std::function<Result<Object*>(std::string_view)> templates)
+        : pass(which), owner(&component), fileTops(tops), loadTemplate(std::move(templates))
+    {
+        frames.push_back({object, {}, 0, false});
+    }
+
+    void Value(std::string_view name, bool& value) override
+    {
+        if (auto v = Read(name)) value = v->AsBool();
+    }
+    void Value(std::string_view name, std::int32_t& value) override
+    {
+        if (auto v = Read(name)) value = v->AsInt();
+    }
+    void Value(std::string_view name, float& value) override
+    {
+        if (auto v = Read(name)) value = v->AsNumber();
+    }
+    void Value(std::string_view name, std::string& value) override
+    {
+        if (auto v = Read(name)) value = v->AsString();
+    }
+    void Value(std::string_view name, glm::vec2& value) override { Numbers(name, &value.x, 2); }
+    void Value(std::string_view name, glm::vec3& value) override { Numbers(name, &value.x, 3); }
+    void Value(std::string_view name, glm::vec4& value) override { Numbers(name, &value.x, 4); }
+    void Value(std::string_view name, glm::quat& value) override
+    {
+        glm::vec3 degrees{0.0f};
+        if (Numbers(name, &degrees.x, 3)) value = Euler(degrees);
+    }
+    void Enum(std::string_view name, std::int32_t& value, std::span<const std::string_view> names) override
+    {
+        if (auto v = Read(name)) value = static_cast<std::int32_t>(v->AsIndexOf(names));
+    }
+    void Reference(std::string_view name, HandleBase& handle, const ReferenceTarget& target) override
+    {
+        auto v = Find(name);
+        if (pass != Pass::References || !v) return;
+        if (v->Json() && v->Json()->is_null()) {
+            handle = {};
+            return;
+        }
+        const std::string path = v->AsString();
+        if (path.empty()) {
+            handle = {};
+            return;
+        }
+        Object* object = nullptr;
+        if (path.front() == '@') {
+            Result<Object*> found = loadTemplate(std::string_view(path).substr(1));
+            if (!found) {
+                v->Fail("template \"" + path.substr(1) + "\" could not be loaded: " + found.error().ToString());
+                return;
+            }
+            object = *found;
+        } else {
+            object = Resolve(path);
+        }
+        if (!object) {
+            v->Fail("no object at \"" + path + "\"");
+            return;
+        }
+        const HandleBase found = target.Find(*object);
+        if (!found.Raw()) {
+            v->Fail("\"" + object->name() + "\" has no " + target.kind + " for \"" + std::string(name) + "\"");
+            return;
+        }
+        handle = found;
+    }
+
+    bool BeginRecord(std::string_view name) override
+    {
+        auto v = Find(name);
+        if (!v) return false;
+        frames.push_back({v->AsObject(), {}, 0, false});
+        return frames.back().object.IsPresent();
+    }
+    void EndRecord() override
+    {
+        if (pass == Pass::Values) frames.back().object.RejectUnknownFields();
+        frames.pop_back();
+    }
+    std::size_t BeginList(std::string_view name, std::size_t currentSize) override
+    {
+        auto v = Find(name);
+        Frame frame{JsonObject(frames.back().object), {}, 0, true};
+        const bool present = v && v->IsPresent();
+        if (present) frame.elements = v->AsArray();
+        frames.push_back(std::move(frame));
+        // An absent list keeps its defaults; a present one has exactly its stored elements.
+        return present ? frames.back().elements.size() : currentSize;
+    }
+    void Element(std::size_t index) override { frames.back().index = index; }
+    void EndList() override { frames.pop_back(); }
+
+private:
+    struct Frame {
+        JsonObject object;
+        std::vector<JsonValue> elements;
+        std::size_t index;
+        bool isList;
+    };
+
+    std::optional<JsonValue> Find(std::string_view name)
+    {
+        Frame& top = frames.back();
+        if (name.empty()) {
+            if (top.isList && top.index < top.elements.size()) return top.elements[top.index];
+            return std::nullopt;
+        }
+        if (top.isList) return std::nullopt;
+        return top.object.Find(name);
+    }
+    std::optional<JsonValue> Read(std::string_view name)
+    {
+        if (pass != Pass::Values) return std::nullopt;
+        return Find(name);
+    }
+    bool Numbers(std::string_view name, float* out, std::size_t count)
+    {
+        auto v = Read(name);
+        return v && v->AsNumbers(std::span<float>(out, count));
+    }
+
+    Object* Resolve(std::string_view path) const
+    {
+        const Object* at = owner;
+        if (path.front() == '/') {
+            path.remove_prefix(1);
+            const std::size_t slash = path.find('/');
+            const std::string_view first = path.substr(0, slash);
+            at = nullptr;
+            for (Object* top : fileTops) {
+                if (top->name() == first) {
+                    at = top;
+                    break;
+                }
+            }
+            if (!at) return nullptr;
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        while (!path.empty() && at) {
+            const std::size_t slash = path.find('/');
+            const std::string_view part = path.substr(0, slash);
+            if (part == "..") {
+                at = at->parent();
+            } else if (part != ".") {
+                at = at->Find(part);
+            }
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return const_cast<Object*>(at);
+    }
+
+    Pass pass;
+    Object* owner;
+    std::span<Object* const> fileTops;
+    std::function<Result<Object*>(std::string_view)> loadTemplate;
+    std::vector<Frame> frames;
+};
+
+class TreeBuilder {
+public:
+    TreeBuilder(World& target, std::function<Result<Object*>(std::string_view)> loadTemplate)
+        : world(target), templates(std::move(loadTemplate))
+    {
+    }
+
+    Object& Build(const JsonObject& json, Object* parent)
+    {
+        const std::string name = json.String("name");
+        Object& object = parent ? world.CreateObject(name, parent) : world.CreateTemplate(name);
+        object.SetTag(json.String("tag", "Untagged"));
+        if (auto layer = json.Find("layer")) {
+            const std::string layerName = layer->AsString();
+            const int index = world.layers().NameToLayer(layerName);
+            if (index < 0) {
+                layer->Fail("unknown layer \"" + layerName + "\"");
+            } else {
+                object.SetLayer(index);
+            }
+        }
+        object.SetActive(json.Bool("active", true));
+        object.transform().SetLocalPosition(json.Vec3("position", glm::vec3(0.0f)));
+        object.transform().SetLocalRotation(Euler(json.Vec3("rotation", glm::vec3(0.0f))));
+        object.transform().SetLocalScale(json.Vec3("scale", glm::vec3(1.0f)));
+
+        for (const JsonObject& c : json.Objects("components", {})) {
+            const std::string type = c.String("type");
+            const ComponentType* componentType = ComponentRegistry::Find(type);
+            if (!componentType) {
+                c.Get("type").Fail("unknown component type \"" + type + "\"");
+                continue;
+            }
+            Component* component = object.AddComponent(*componentType);
+            if (!component) {
+                c.Get("type").Fail("component type \"" + type + "\" cannot be created from a file");
+                continue;
+            }
+            component->SetEnabled(c.Bool("enabled", true));
+            pending.push_back({component, c});
+        }
+        for (const JsonObject& child : json.Objects("children", {})) Build(child, &object);
+        json.RejectUnknownFields();
+        return object;
+    }
+
+    // Runs after every object of the file exists, so paths can point anywhere in it.
+    void ReadFields(std::span<Object* const> fileTops)
+    {
+        for (auto& p : pending) {
+            FieldReader values(FieldReader::Pass::Values, p.json, p.component->object(), fileTops, templates);
+            p.component->Describe(values);
+            p.json.RejectUnknownFields();
+        }
+        for (auto& p : pending) {
+            FieldReader references(FieldReader::Pass::References, p.json, p.component->object(), fileTops,
+                                   templates);
+            p.component->Describe(references);
+        }
+    }
+
+private:
+    World& world;
+    std::function<Result<Object*>(std::string_view)> templates;
+    std::vector<PendingComponent> pending;
+};
+
+void ReadLayers(World& world, const JsonObject& top)
+{
+    for (const JsonValue& name : top.Array("layers", {})) {
+        if (world.layers().Declare(name.AsString()) < 0) name.Fail("no free layer for \"" + name.AsString() + "\"");
+    }
+    for (const JsonValue& entry : top.Array("collisions", {})) {
+        const std::vector<JsonValue> parts = entry.AsArray();
+        if (parts.size() != 3) {
+            entry.Fail("expected [\"LayerA\", \"LayerB\", true or false]");
+            continue;
+        }
+        const int a = world.layers().NameToLayer(parts[0].AsString());
+        const int b = world.layers().NameToLayer(parts[1].AsString());
+        if (a < 0 || b < 0) {
+            entry.Fail("unknown layer in collision entry");
+            continue;
+        }
+        world.layers().SetCollides(a, b, parts[2].AsBool());
+    }
+}
+
+} // namespace
+
+SceneFiles::SceneFiles(World& w, const Resources& r) : world(&w), resources(&r) {}
+
+Status SceneFiles::LoadScene(std::string_view path)
+{
+    Result<JsonDocument> document = resources->LoadJson(path);
+    if (!document) return document.error();
+    JsonReader reader(*document);
+    const JsonObject top = reader.Root().AsObject();
+    ReadLayers(*world, top);
+
+    TreeBuilder builder(*world, [this](std::string_view p) { return Template(p); });
+    std::vector<Object*> roots;
+    for (const JsonObject& object : top.Objects("objects")) roots.push_back(&builder.Build(object, nullptr));
+    top.RejectUnknownFields();
+    if (reader.ok()) builder.ReadFields(roots);
+    if (!reader.ok()) {
+        for (Object* root : roots) world->DiscardTemplate(*root);
+        return reader.error();
+    }
+    for (Object* root : roots) world->PromoteTemplate(*root);
+    return {};
+}
+
+Result<Object*> SceneFiles::Template(std::string_view path)
+{
+    if (auto it = templates.find(path); it != templates.end()) {
+        if (Object* cached = it->second.Get()) return cached;
+    }
+    if (loadingDepth > 16) {
+        return Error{Error::Kind::Invalid, std::string(path), 0, "templates refer to each other in a loop"};
+    }
+    Result<JsonDocument> document = resources->LoadJson(path);
+    if (!document) return document.error();
+    JsonReader reader(*document);
+    const JsonObject top = reader.Root().AsObject();
+    ++loadingDepth;
+    TreeBuilder builder(*world, [this](std::string_view p) { return Template(p); });
+    Object& root = builder.Build(top.Object("object"), nullptr);
+    top.RejectUnknownFields();
+    Object* const tops[] = {&root};
+    if (reader.ok()) builder.ReadFields(tops);
+    --loadingDepth;
+    if (!reader.ok()) {
+        world->DiscardTemplate(root);
+        return reader.error();
+    }
+    templates[std::string(path)] = root.handle();
+    return &root;
+}
+
+SceneBuilder SceneFiles::Builder(std::string path)
+{
+    return [this, path = std::move(path)](World&) { return LoadScene(path); };
+}
+
+} // namespace eng
