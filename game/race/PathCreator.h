@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+
+#include <vector>
+
+// Authoring aid on a route container: keeps the nodes named by their hierarchy position
+// ("000", "001", ...), so that sorting the nodes by name keeps the hierarchy order.
+class PathCreator final : public eng::Component {
+public:
+    /// The container and every node below it, in hierarchy order; rebuilt every frame.
+    std::vector<eng::Handle<eng::Object>> nodes;
+    eng::Vec4 pathColor{1.0f, 1.0f, 1.0f, 0.2f};
+    eng::Vec4 nodeColor{1.0f, 0.92f, 0.016f, 1.0f};
+    bool layoutMode = false;
+
+    /// Destroys the last node now, as long as at least two remain below the container.
+    void DeleteLastNode();
+
+    void Describe(eng::FieldVisitor& v) override;
+
+protected:
+    void Update() override;
+};
