@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 namespace eng {
@@ -151,14 +150,14 @@ public:
     {
         auto service = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *service;
-        services.push_back({std::type_index(typeid(T)), std::move(service)});
+        services.push_back({TypeKey<T>(), std::move(service)});
         return ref;
     }
     template <typename T>
     T* GetSubsystem() const
     {
         for (const auto& s : services) {
-            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.service.get());
+            if (s.type == TypeKey<T>()) return static_cast<T*>(s.service.get());
         }
         return nullptr;
     }
@@ -167,8 +166,15 @@ private:
     friend class Object;
     friend class Component;
 
+    // One address per service type: cheaper than type_index and free of RTTI.
+    template <typename T>
+    static const void* TypeKey()
+    {
+        static const char key = 0;
+        return &key;
+    }
     struct Service {
-        std::type_index type;
+        const void* type;
         std::unique_ptr<Subsystem> service;
     };
     struct SceneEntry {
