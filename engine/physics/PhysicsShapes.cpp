@@ -1,0 +1,215 @@
+#include "engine/physics/PhysicsInternal.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
+#include <glm/common.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace eng::physics_detail {
+
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+btTransform ToBt(glm::vec3 position, glm::quat rotation) { return btTransform(ToBt(rotation), ToBt(position)); }
+
+ColliderRecord::ColliderRecord() = default;
+ColliderRecord::~ColliderRecord() = default;
+BodyRecord::BodyRecord() = default;
+BodyRecord::~BodyRecord() = default;
+
+namespace {
+
+constexpr float kMinimumExtent = 1e-4f;   // metres; thinner shapes break the contact tests
+constexpr float kDefaultMargin = 0.04f;   // Bullet's collision margin
+constexpr float kHullMargin = 0.005f;
+
+float MaxAbs(glm::vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+glm::vec3 CenterOf(const Collider& collider)
+{
+    switch (collider.shape()) {
+    case ColliderShape::Box: return static_cast<const BoxCollider&>(collider).center;
+    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(collider).center;
+    case ColliderShape::Capsule: return static_cast<const CapsuleCollider&>(collider).center;
+    case ColliderShape::Mesh: break;
+    }
+    return glm::vec3(0.0f);
+}
+
+bool MeshIsUsable(const TriangleMesh* mesh, const Object& owner)
+{
+    if (!mesh || mesh->indices.empty()) {
+        log::Warning("\"{}\": mesh collider without triangles is left out", owner.name());
+        return false;
+    }
+    if (mesh->indices.size() % 3 != 0 || mesh->vertices.size() > static_cast<std::size_t>(INT_MAX) ||
+        mesh->indices.size() / 3 > static_cast<std::size_t>(INT_MAX)) {
+        log::Error("\"{}\": mesh collider needs three indices per triangle", owner.name());
+        return false;
+    }
+    const std::size_t count = mesh->vertices.size();
+    if (std::any_of(mesh->indices.begin(), mesh->indices.end(), [&](std::uint32_t i) { return i >= count; })) {
+        log::Error("\"{}\": mesh collider index past its {} vertices", owner.name(), count);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ShapeKey KeyOf(const Collider& collider, bool onBody)
+{
+    ShapeKey key;
+    key.kind = collider.shape();
+    key.scale = collider.transform().lossyScale();
+    switch (collider.shape()) {
+    case ColliderShape::Box: key.dimensions = static_cast<const BoxCollider&>(collider).size; break;
+    case ColliderShape::Sphere: key.dimensions = {static_cast<const SphereCollider&>(collider).radius, 0.0f, 0.0f}; break;
+    case ColliderShape::Capsule: {
+        const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+        key.dimensions = {capsule.radius, capsule.height, static_cast<float>(capsule.direction)};
+        break;
+    }
+    case ColliderShape::Mesh: {
+        const auto& mesh = static_cast<const MeshCollider&>(collider);
+        key.mesh = mesh.sharedMesh.get();
+        key.hull = mesh.convex || onBody;
+        break;
+    }
+    }
+    return key;
+}
+
+bool BuildShape(ColliderRecord& record, const Collider& collider)
+{
+    record.shape.reset();
+    record.innerShape.reset();
+    record.meshInterface.reset();
+    record.edges.reset();
+    record.meshData.reset();
+    record.volume = 0.0f;
+    record.unitInertia = glm::vec3(0.0f);
+
+    const ShapeKey& key = record.key;
+    const glm::vec3 scale = glm::abs(key.scale);
+    switch (key.kind) {
+    case ColliderShape::Box: {
+        const glm::vec3 half = glm::max(0.5f * glm::abs(key.dimensions) * scale, glm::vec3(kMinimumExtent));
+        auto box = std::make_unique<btBoxShape>(ToBt(half));
+        // The margin sits inside a box; keep it well inside thin ones.
+        box->setMargin(std::min(kDefaultMargin, 0.25f * std::min({half.x, half.y, half.z})));
+        // Face data lets boxes meet convex hulls with whole contact patches, not single points.
+        box->initializePolyhedralFeatures();
+        record.volume = 8.0f * half.x * half.y * half.z;
+        record.shape = std::move(box);
+        break;
+    }
+    case ColliderShape::Sphere: {
+        const float radius = std::max(std::fabs(key.dimensions.x) * MaxAbs(scale), kMinimumExtent);
+        record.shape = std::make_unique<btSphereShape>(radius);
+        record.volume = 4.0f / 3.0f * glm::pi<float>() * radius * radius * radius;
+        break;
+    }
+    case ColliderShape::Capsule: {
+        const int axis = std::clamp(static_cast<int>(key.dimensions.z), 0, 2);
+        float across = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (i != axis) across = std::max(across, scale[i]);
+        }
+        const float radius = std::max(std::fabs(key.dimensions.x) * across, kMinimumExtent);
+        const float length = std::max(std::fabs(key.dimensions.y) * scale[axis], 2.0f * radius);
+        const float cylinder = length - 2.0f * radius;
+        if (axis == 0) record.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        else if (axis == 1) record.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+        else record.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        record.volume = glm::pi<float>() * radius * radius * (cylinder + 4.0f / 3.0f * radius);
+        break;
+    }
+    case ColliderShape::Mesh: {
+        const auto& meshCollider = static_cast<const MeshCollider&>(collider);
+        if (!MeshIsUsable(meshCollider.sharedMesh.get(), collider.object())) return false;
+        record.meshData = meshCollider.sharedMesh;
+        const TriangleMesh& mesh = *record.meshData;
+        if (key.hull) {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const glm::vec3& v : mesh.vertices) hull->addPoint(ToBt(v * key.scale), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            hull->initializePolyhedralFeatures();
+            // A hull's margin grows it outwards; keep it small so the hull stands where its
+            // vertices say.
+            hull->setMargin(kHullMargin);
+            btVector3 lo, hi;
+            hull->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 extent = hi - lo;
+            record.volume = std::max(extent.x() * extent.y() * extent.z(), 1e-9f);
+            record.shape = std::move(hull);
+        } else {
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
+            part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
+            part.m_numVertices = static_cast<int>(mesh.vertices.size());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
+            part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
+            auto arrays = std::make_unique<btTriangleIndexVertexArray>();
+            arrays->addIndexedMesh(part, PHY_INTEGER);
+            auto tree = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true);
+            record.edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(tree.get(), record.edges.get());
+            record.meshInterface = std::move(arrays);
+            if (key.scale != glm::vec3(1.0f)) {
+                record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(tree.get(), ToBt(key.scale));
+                record.innerShape = std::move(tree);
+            } else {
+                record.shape = std::move(tree);
+            }
+        }
+        break;
+    }
+    }
+    if (record.volume > 0.0f) {
+        btVector3 inertia(0, 0, 0);
+        record.shape->calculateLocalInertia(1.0f, inertia);
+        record.unitInertia = ToGlm(inertia);
+    }
+    record.shape->setUserPointer(&record);
+    if (record.innerShape) record.innerShape->setUserPointer(&record);
+    return true;
+}
+
+Pose RelativePose(const Collider& collider, const Object& bodyObject)
+{
+    // Composed from local poses so that it does not depend on where the body is in the world:
+    // the same hierarchy gives the same bits wherever it stands.
+    Pose pose;
+    pose.position = CenterOf(collider);
+    for (const Object* o = &collider.object(); o && o != &bodyObject; o = o->parent()) {
+        const Transform& t = o->transform();
+        pose.position = t.localPosition() + t.localRotation() * (t.localScale() * pose.position);
+        pose.rotation = t.localRotation() * pose.rotation;
+    }
+    pose.position *= bodyObject.transform().lossyScale();
+    return pose;
+}
+
+Pose WorldPose(const Collider& collider)
+{
+    const Transform& t = collider.transform();
+    return {t.TransformPoint(CenterOf(collider)), t.rotation()};
+}
+
+} // namespace eng::physics_detail

@@ -1,0 +1,53 @@
+#pragma once
+#include "engine/core/Component.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// When the race starts the music; persisted in scene files, never renumber.
+enum class MusicStart : std::int32_t { Immediate = 0, BeforeCountdown = 1, AfterCountdown = 2 };
+
+template <>
+struct eng::EnumNames<MusicStart> {
+    static constexpr std::string_view names[] = {"Immediate", "BeforeCountdown", "AfterCountdown"};
+};
+
+// The scene's sound manager as the race sees it: its race cues and when music starts. Clips are
+// named by their asset path. Playback and the listener volume are not part of this class yet, so
+// the operations below play nothing.
+class SoundManager : public eng::Component {
+public:
+    struct DefaultSounds {
+        std::vector<std::string> countdownSound;   // one clip per countdown step; entry 0 is never played
+        std::string startRaceSound;
+        std::string checkpointSound;
+        std::string speedTrapSound;
+
+        void Describe(eng::FieldVisitor& v)
+        {
+            eng::Field(v, "countdownSound", countdownSound);
+            eng::Field(v, "startRaceSound", startRaceSound);
+            eng::Field(v, "checkpointSound", checkpointSound);
+            eng::Field(v, "speedTrapSound", speedTrapSound);
+        }
+    };
+
+    /// The manager of the running scene; null when there is none.
+    static SoundManager* instance;
+
+    DefaultSounds defaultSounds;
+    MusicStart musicStart = MusicStart::Immediate;
+
+    void StartMusic() {}
+    void PlayDefaultSound(std::string_view /*clip*/) {}
+    /// Re-applies the stored master volume.
+    void SetVolume() {}
+
+    void Describe(eng::FieldVisitor& v) override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers every race component for scene files, the route components included.
+void RegisterRaceComponents();

@@ -1,0 +1,319 @@
+#include "game/race/Statistics.h"
+
+#include "engine/core/World.h"
+#include "engine/math/Vector.h"
+#include "engine/physics/Contacts.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/ai/OpponentControl.h"
+#include "game/audio/SoundManager.h"
+#include "game/common/GameStore.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/GhostVehicle.h"
+#include "game/race/RaceManager.h"
+#include "game/race/RankManager.h"
+#include "game/race_ui/RaceUI.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kRespawnAfter = 5.0f;         // seconds stuck before a respawn
+constexpr float kRespawnIgnoreCollision = 3.0f;
+constexpr float kWrongwayAfter = 1.0f;        // seconds against the route before it shows
+constexpr float kWrongwayMinSpeed = 5.0f;     // m/s
+
+float BodySpeed(const eng::Object& vehicle)
+{
+    const auto* body = vehicle.GetComponent<eng::Rigidbody>();
+    return body ? eng::Magnitude(body->velocity()) : 0.0f;
+}
+} // namespace
+
+void Statistics::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "racerDetails", racerDetails);
+    eng::Field(v, "infiniteLaps", infiniteLaps);
+}
+
+void Statistics::Start()
+{
+    if (!RaceManager::instance) {
+        SetEnabled(false);
+        return;
+    }
+    FindPath();
+    FindCheckpoints();
+    Initialize();
+}
+
+void Statistics::FindPath()
+{
+    const eng::Object* container = RaceManager::instance->pathContainer.Get();
+    if (!container) return;
+    path.clear();
+    for (eng::Object* node : container->Descendants()) path.emplace_back(node);
+    passednodes.assign(path.size(), false);
+    if (!path.empty()) lastPassedNode = path.front();
+}
+
+void Statistics::FindCheckpoints()
+{
+    const RaceManager& race = *RaceManager::instance;
+    const eng::Object* container = race.checkpointContainer.Get();
+    if (!container) return;
+    checkpoints.clear();
+    for (Checkpoint* c : container->GetComponentsInChildren<Checkpoint>()) {
+        if (race._raceType == RaceType::Checkpoints && c->checkpointType == CheckpointType::TimeCheckpoint) {
+            checkpoints.emplace_back(&c->object());
+        }
+    }
+    passedcheckpoints.assign(checkpoints.size(), false);
+}
+
+void Statistics::Initialize()
+{
+    const RaceManager& race = *RaceManager::instance;
+    lap = 1;
+    if (race._raceType == RaceType::Checkpoints) lapTimeCounter = race.initialCheckpointTime;
+    if (race._raceType == RaceType::Elimination) lapTimeCounter = race.eliminationTime;
+}
+
+void Statistics::Update()
+{
+    GetPath();
+    CalculateRaceTimes();
+    CheckForWrongway();
+    CheckForRespawn();
+}
+
+void Statistics::GetPath()
+{
+    const eng::Object* tracker = target.Get();
+    if (path.empty() || !tracker) return;
+    const auto n = static_cast<std::size_t>(currentNodeNumber);
+    if (const eng::Object* node = n < path.size() ? path[n].Get() : nullptr) {
+        const eng::Vec3 local = tracker->transform().InverseTransformPoint(node->transform().position());
+        // Nodes register before the car reaches them: the tracker runs 20 m or more ahead.
+        if (eng::Magnitude(local) <= registerDistance) {
+            currentNodeNumber += 1;
+            passednodes[n] = true;
+            // The respawn node is the one before the node just passed.
+            lastPassedNode = n == 0 ? path.back() : path[n - 1];
+        }
+    }
+    passedAllNodes = passednodes.back();
+    if (currentNodeNumber >= static_cast<int>(path.size())) currentNodeNumber = 0;
+}
+
+void Statistics::CalculateRaceTimes()
+{
+    RaceManager* race = RaceManager::instance;
+    if (race && race->raceStarted && !knockedOut && !finishedRace) {
+        const float dt = world().time().deltaTime();
+        if (race->timerType == TimerType::CountUp) {
+            lapTimeCounter += dt;
+        } else {
+            lapTimeCounter -= dt;
+            // In Elimination the lap timer runs on below zero; the race-wide clock decides.
+            if (lapTimeCounter <= 0.0f && race->_raceType == RaceType::Checkpoints) {
+                knockedOut = true;
+                race->KnockoutRacer(this);
+            }
+        }
+        totalTimeCounter += dt;
+        lapDuration += dt;
+    }
+    if (lapTimeCounter != shownLapTime) {
+        shownLapTime = lapTimeCounter;
+        currentLapTime = RaceManager::FormatTime(lapTimeCounter);
+    }
+    if (totalTimeCounter != shownTotalTime) {
+        shownTotalTime = totalTimeCounter;
+        totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
+    }
+}
+
+void Statistics::CheckForWrongway()
+{
+    const eng::Object* tracker = target.Get();
+    const float trackerYaw = tracker ? tracker->transform().eulerAngles().y : 0.0f;
+    const float d = std::fabs(trackerYaw - transform().eulerAngles().y);
+    goingWrongway = wrongwayTimer >= kWrongwayAfter;
+    if (d >= 120.0f && d <= 230.0f && BodySpeed(object()) >= kWrongwayMinSpeed) {
+        wrongwayTimer += world().time().deltaTime();
+    } else {
+        wrongwayTimer = 0.0f;
+    }
+}
+
+void Statistics::CheckForRespawn()
+{
+    if (finishedRace && knockedOut) return;
+    RaceManager* race = RaceManager::instance;
+    const float roll = transform().eulerAngles().z;
+    const bool onItsSide = roll > 80.0f && roll < 280.0f;
+    const bool stuck = onItsSide || (race && race->forceWrongwayRespawn && goingWrongway);
+    if (!stuck) {
+        reviveTimer = 0.0f;
+        return;
+    }
+    reviveTimer += world().time().deltaTime();
+    if (reviveTimer >= kRespawnAfter) {
+        if (race) race->RespawnRacer(object(), lastPassedNode.Get(), kRespawnIgnoreCollision);
+        reviveTimer = 0.0f;
+    }
+}
+
+void Statistics::OnTriggerEnter(const eng::TriggerContact& contact)
+{
+    eng::Object* other = &contact.other.object();
+    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) NewLap();
+    if (const Checkpoint* c = other->GetComponent<Checkpoint>()) {
+        for (std::size_t k = 0; k < checkpoints.size(); ++k) {
+            if (checkpoints[k].Get() != other || passedcheckpoints[k]) continue;
+            passedcheckpoints[k] = true;
+            RegisterCheckpoint(c->checkpointType, c->timeToAdd);
+        }
+    }
+}
+
+void Statistics::NewLap()
+{
+    if (finishedRace || knockedOut) return;
+    RaceManager* race = RaceManager::instance;
+    if (!race) return;
+
+    prevLapTime = currentLapTime;
+    prevLapCounter = lapTimeCounter;
+    CheckForBestTime();
+
+    passednodes.assign(passednodes.size(), false);
+    passedcheckpoints.assign(passedcheckpoints.size(), false);
+    // Cleared here and not only by the next frame's node check: another entry into the finish
+    // line before then (a second collider of the same car) must not count one more lap.
+    passedAllNodes = false;
+    lap += 1;
+    lapDuration = 0.0f;
+
+    if (!infiniteLaps) {
+        if (lap == race->totalLaps && object().CompareTag("Player") && race->showRaceInfoMessages) {
+            ShowInfo("Final Lap!", 2.0f);
+        }
+        if (lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
+    }
+
+    if (race->timerType != TimerType::CountDown) lapTimeCounter = 0.0f;
+
+    // The racer in second-to-last place has just completed a lap: the last one drops out.
+    const RankManager* standings = RankManager::instance;
+    if (race->_raceType == RaceType::LapKnockout && standings && rank == standings->currentRacers - 1) {
+        race->KnockoutRacer(race->GetLastPlace());
+    }
+}
+
+void Statistics::CheckForBestTime()
+{
+    if (bestLapCounter == 0.0f) {
+        bestLapCounter = lapTimeCounter;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(true, false);
+    } else if (prevLapCounter < bestLapCounter) {
+        bestLapCounter = prevLapCounter;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(false, true);
+    } else if (prevLapCounter > bestLapCounter) {
+        GhostVehicleLogic(false, false);
+    }
+
+    if (!object().CompareTag("Player")) return;
+    const RaceManager* race = RaceManager::instance;
+    // The lap timer of a count-down race holds the time left, not the lap's duration.
+    const bool countsUp = race && race->timerType == TimerType::CountUp;
+    StoreBestTime(countsUp ? lapTimeCounter : lapDuration);
+}
+
+void Statistics::StoreBestTime(float lapSeconds)
+{
+    if (!(lapSeconds > 0.0f) || !std::isfinite(lapSeconds)) return;
+    eng::SettingsStore& store = GameStore::Get();
+    const std::string& scene = world().activeScene().name();
+    const std::string timeKey = keys::BestTime(scene);
+    const std::string floatKey = keys::BestTimeFloat(scene);
+    const bool showInfo = RaceManager::instance && RaceManager::instance->showRaceInfoMessages;
+
+    if (!store.HasKey(floatKey)) {
+        store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
+        store.SetFloat(floatKey, lapSeconds);
+        if (showInfo) ShowInfo("New best time!", 2.0f);
+    }
+    if (store.GetFloat(floatKey, 0.0f) > lapSeconds) {
+        store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
+        store.SetFloat(floatKey, lapSeconds);
+        if (showInfo) ShowInfo("New best time!", 2.0f);
+    }
+}
+
+void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap)
+{
+    RaceManager* race = RaceManager::instance;
+    GhostVehicle* ghost = GetComponent<GhostVehicle>();
+    if (!race || !race->enableGhostVehicle || !ghost) return;
+    if (firstLap || beatLastLap) {
+        ghost->CacheValues();
+    } else {
+        ghost->UseCachedValues();
+    }
+    race->CreateGhostVehicle(object());
+    ghost->ClearValues();
+}
+
+void Statistics::FinishRace()
+{
+    if (finishedRace) return;
+    finishedRace = true;
+    RaceManager* race = RaceManager::instance;
+    if (!race) return;
+    if (object().CompareTag("Player")) race->EndRace(rank);
+    if (race->continueAfterFinish) {
+        AIMode();
+    } else {
+        race->DisableRacerInput(object());
+    }
+}
+
+void Statistics::AIMode()
+{
+    if (auto* controller = GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
+    if (auto* driver = GetComponent<OpponentControl>()) {
+        driver->SetEnabled(true);
+    } else {
+        object().AddComponent<OpponentControl>();
+    }
+}
+
+void Statistics::PlayerMode()
+{
+    if (auto* controller = GetComponent<DRV_CarControllerV3>()) controller->externalController = false;
+    if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(false);
+}
+
+void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
+{
+    if (type != CheckpointType::TimeCheckpoint || finishedRace || knockedOut) return;
+    checkpoint += 1;
+    lapTimeCounter += timeAdd;
+    if (object().CompareTag("Player") && SoundManager::instance) {
+        SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.checkpointSound);
+    }
+    if (RaceManager::instance && RaceManager::instance->showRaceInfoMessages) {
+        ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
+    }
+}
+
+void Statistics::ShowInfo(std::string_view text, float seconds) const
+{
+    if (RaceUI::instance) RaceUI::instance->ShowRaceInfo(text, seconds, kWhite);
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "game/race/Checkpoint.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+// The racer record, one per racer vehicle (on its root object, next to its ProgressTracker):
+// route nodes and laps, time checkpoints, the lap and race timers with their texts, the best
+// lap (kept per track for the player), wrong-way detection, automatic respawn, finishing and
+// knock-out, and handing the vehicle to the computer driver and back.
+//
+// Every frame, in this order: route nodes, timers, wrong way, respawn. Finish-line and
+// checkpoint entries arrive as trigger contacts during the physics steps before that.
+class Statistics final : public eng::Component {
+public:
+    struct RacerDetails {
+        std::string racerName;    // overwritten by the race manager with the player or an opponent name
+        std::string vehicleName;
+
+        void Describe(eng::FieldVisitor& v)
+        {
+            eng::Field(v, "racerName", racerName);
+            eng::Field(v, "vehicleName", vehicleName);
+        }
+    };
+
+    RacerDetails racerDetails;
+    int rank = 0;          // 1 = leader; written by the standings twice a second
+    int lap = 1;
+    int checkpoint = 0;    // time checkpoints passed in the whole race
+
+    // Time texts, "MM:SS:HH".
+    std::string currentLapTime;
+    std::string prevLapTime;
+    std::string totalRaceTime;
+    std::string bestLapTime;
+
+    eng::Handle<eng::Object> lastPassedNode;   // where a respawn puts the racer back
+    eng::Handle<eng::Object> target;           // the ProgressTracker's look-ahead node
+    int currentNodeNumber = 0;                 // index in path of the next node to pass
+    std::vector<eng::Handle<eng::Object>> path;
+    std::vector<bool> passednodes;             // per path node, in this lap
+    std::vector<eng::Handle<eng::Object>> checkpoints;
+    std::vector<bool> passedcheckpoints;       // per checkpoint, in this lap
+
+    bool finishedRace = false;
+    bool knockedOut = false;
+    bool goingWrongway = false;
+    bool passedAllNodes = false;   // a finish-line crossing counts only once this is set
+    bool infiniteLaps = false;
+    float speedRecord = 0.0f;      // speed-trap total; nothing adds to it
+
+    /// Ends this racer's race; the player's ends the race for the race manager too.
+    void FinishRace();
+    /// Hands the vehicle to the computer driver.
+    void AIMode();
+    /// Gives the vehicle back to the player's input.
+    void PlayerMode();
+
+    // Steps of a lap end, public for the race tools.
+    void NewLap();
+    void RegisterCheckpoint(CheckpointType type, float timeAdd);
+    void CheckForBestTime();
+    void GhostVehicleLogic(bool firstLap, bool beatLastLap);
+
+    void Describe(eng::FieldVisitor& v) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(const eng::TriggerContact& contact) override;
+
+private:
+    void FindPath();
+    void FindCheckpoints();
+    void Initialize();
+    void GetPath();
+    void CalculateRaceTimes();
+    void CheckForWrongway();
+    void CheckForRespawn();
+    void StoreBestTime(float lapSeconds);
+    void ShowInfo(std::string_view text, float seconds) const;
+
+    float lapTimeCounter = 0.0f;    // seconds; counts down in count-down races
+    float totalTimeCounter = 0.0f;
+    float prevLapCounter = 0.0f;
+    float bestLapCounter = 0.0f;    // best lap of this race; 0 = none yet
+    float registerDistance = 10.0f;
+    float reviveTimer = 0.0f;       // seconds flipped or wrong-way
+    float wrongwayTimer = 0.0f;     // seconds driving against the route
+    // Seconds since the lap began, counting up in every race type: the stored best lap is a lap
+    // duration, which the lap timer of a count-down race is not.
+    float lapDuration = 0.0f;
+    // The values the texts were last written from; texts are rewritten only when they change.
+    float shownLapTime = std::numeric_limits<float>::quiet_NaN();
+    float shownTotalTime = std::numeric_limits<float>::quiet_NaN();
+};

@@ -1,0 +1,127 @@
+#include "game/vehicle/DRV_GroundMaterials.h"
+
+#include "engine/core/Log.h"
+#include "game/vehicle/DRV_ResourceReader.h"
+
+#include <map>
+
+namespace {
+
+const eng::Resources* groundResources = nullptr;
+bool groundLoaded = false;
+
+// Every named material of the process; entries are never dropped, so identity is stable.
+std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>>& MaterialsByName()
+{
+    static std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>> materials;
+    return materials;
+}
+
+} // namespace
+
+DRV_GroundMaterials& DRV_GroundMaterials::Instance()
+{
+    static DRV_GroundMaterials table;
+    if (!groundLoaded) {
+        groundLoaded = true;
+        table = DRV_GroundMaterials{};
+        eng::Status read;
+        if (!groundResources) {
+            eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground",
+                            kResourcePath);
+        } else if (read = drv_resources::Read(*groundResources, kResourcePath, table); !read) {
+            eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath,
+                            read.error().ToString());
+            table = DRV_GroundMaterials{};
+        }
+        if (table.frictions.empty()) {
+            GroundMaterialFrictions fallback;
+            fallback.groundMaterialName = "Default";
+            table.frictions.push_back(fallback);
+        }
+        table.ResolveMaterials();
+    }
+    return table;
+}
+
+void DRV_GroundMaterials::UseResources(const eng::Resources* resources)
+{
+    groundResources = resources;
+    groundLoaded = false;
+}
+
+std::shared_ptr<const eng::PhysicsMaterial> DRV_GroundMaterials::PhysicsMaterialNamed(std::string_view name)
+{
+    if (name.empty() || name == eng::PhysicsMaterial::Default()->name) return eng::PhysicsMaterial::Default();
+    auto& materials = MaterialsByName();
+    if (auto found = materials.find(name); found != materials.end()) return found->second;
+    eng::PhysicsMaterial made{std::string(name)};
+    for (const PhysicsMaterialAsset& asset : Instance().physicsMaterials) {
+        if (asset.name == name) {
+            made.dynamicFriction = asset.dynamicFriction;
+            made.staticFriction = asset.staticFriction;
+            made.bounciness = asset.bounciness;
+        }
+    }
+    auto material = std::make_shared<const eng::PhysicsMaterial>(std::move(made));
+    materials.emplace(std::string(name), material);
+    return material;
+}
+
+void DRV_GroundMaterials::ResolveMaterials()
+{
+    // Declared materials first, so the values they declare are the ones made.
+    for (const PhysicsMaterialAsset& asset : physicsMaterials) {
+        auto& materials = MaterialsByName();
+        if (asset.name.empty() || materials.contains(asset.name)) continue;
+        materials.emplace(asset.name, std::make_shared<const eng::PhysicsMaterial>(eng::PhysicsMaterial{
+                                          asset.name, asset.dynamicFriction, asset.staticFriction, asset.bounciness}));
+    }
+    for (GroundMaterialFrictions& row : frictions) row.groundMaterial = PhysicsMaterialNamed(row.groundMaterialName);
+    for (TerrainFrictions& row : terrainFrictions) {
+        row.groundMaterial = PhysicsMaterialNamed(row.groundMaterialName);
+        for (SplatmapIndexes& layer : row.splatmapIndexes) {
+            layer.groundMaterial = PhysicsMaterialNamed(layer.groundMaterialName);
+        }
+    }
+}
+
+void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "groundMaterial", groundMaterialName);
+    eng::Field(v, "forwardStiffness", forwardStiffness);
+    eng::Field(v, "sidewaysStiffness", sidewaysStiffness);
+    eng::Field(v, "slip", slip);
+    eng::Field(v, "damp", damp);
+    eng::Field(v, "volume", volume);
+    eng::Field(v, "groundParticles", groundParticles);
+    eng::Field(v, "groundSound", groundSound);
+    eng::Field(v, "skidmark", skidmark);
+}
+
+void DRV_GroundMaterials::SplatmapIndexes::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "index", index);
+    eng::Field(v, "groundMaterial", groundMaterialName);
+}
+
+void DRV_GroundMaterials::TerrainFrictions::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "groundMaterial", groundMaterialName);
+    eng::Field(v, "splatmapIndexes", splatmapIndexes);
+}
+
+void DRV_GroundMaterials::PhysicsMaterialAsset::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "name", name);
+    eng::Field(v, "dynamicFriction", dynamicFriction);
+    eng::Field(v, "staticFriction", staticFriction);
+    eng::Field(v, "bounciness", bounciness);
+}
+
+void DRV_GroundMaterials::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "physicsMaterials", physicsMaterials);
+    eng::Field(v, "frictions", frictions);
+    eng::Field(v, "terrainFrictions", terrainFrictions);
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The per-scene vehicle registry: which vehicle the player drives and the list of every
+// announced vehicle. A vehicle driven by the player announces itself when it comes alive
+// (DRV_CarControllerV3::OnDRVPlayerSpawned) and the registry makes it the active one; the
+// destroyed event takes a vehicle off the list. A destroyed player vehicle leaves the slot
+// reading as empty.
+class DRV_SceneManager : public eng::Component {
+public:
+    // Mirror of the vehicle recorder's mode. Stored by member name; never renumber.
+    enum class RecordMode : std::int32_t { Neutral = 0, Play = 1, Record = 2 };
+
+    /// The main controller type changed (SetController).
+    static eng::Event<> OnMainControllerChanged;
+    /// The behaviour preset changed (SetBehavior): vehicles and wheels re-apply it at once.
+    static eng::Event<> OnBehaviorChanged;
+    /// A different player vehicle became active (checked once per frame).
+    static eng::Event<> OnVehicleChanged;
+
+    /// The registry of the world's active scene: the live one, else the first found in the
+    /// scene, else a new object "_DRVSceneManager" carrying one (subscribed before this returns).
+    static DRV_SceneManager& Instance(eng::World& world);
+    /// The registry if one is alive in `world`; no search, nothing created.
+    static DRV_SceneManager* Existing(const eng::World& world);
+
+    eng::Handle<DRV_CarControllerV3> activePlayerVehicle;
+    eng::Handle<DRV_CarControllerV3> lastActivePlayerVehicle;
+    bool registerFirstVehicleAsPlayer = true;
+    bool disableUIWhenNoPlayerVehicle = false;
+    bool loadCustomizationAtFirst = true;
+    RecordMode recordMode = RecordMode::Neutral;
+    float orgTimeScale = 1.0f;
+    std::vector<eng::Handle<DRV_CarControllerV3>> allVehicles;
+
+    void RegisterPlayer(DRV_CarControllerV3& vehicle);
+    void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable);
+    void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable, bool engineState);
+    void DeRegisterPlayer();
+    /// Switches the preset override on and selects preset `index`; raises OnBehaviorChanged.
+    static void SetBehavior(int index);
+    /// Records `index`; 0..3 select Keyboard, Mobile, XBox360One, Custom (others keep the type);
+    /// raises OnMainControllerChanged.
+    static void SetController(int index);
+    /// Asks the player camera for its next mode (no camera in the scene: nothing happens).
+    void ChangeCamera() {}
+
+    void Describe(eng::FieldVisitor& v) override;
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void VehicleSpawned(DRV_CarControllerV3* vehicle);
+    void VehicleDestroyed(DRV_CarControllerV3* vehicle);
+    void Subscribe();
+    void Unsubscribe();
+
+    eng::Event<DRV_CarControllerV3*>::Id spawnedSubscription = 0;
+    eng::Event<DRV_CarControllerV3*>::Id destroyedSubscription = 0;
+    bool subscribed = false;
+};
+
+template <>
+struct eng::EnumNames<DRV_SceneManager::RecordMode> {
+    static constexpr std::array<std::string_view, 3> names{"Neutral", "Play", "Record"};
+};

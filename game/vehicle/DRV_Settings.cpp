@@ -1,0 +1,179 @@
+#include "game/vehicle/DRV_Settings.h"
+
+#include "engine/core/Log.h"
+#include "game/vehicle/DRV_ResourceReader.h"
+
+namespace {
+
+const eng::Resources* settingsResources = nullptr;
+bool settingsLoaded = false;
+
+} // namespace
+
+DRV_Settings& DRV_Settings::Instance()
+{
+    static DRV_Settings settings;
+    if (!settingsLoaded) {
+        settingsLoaded = true;
+        settings = DRV_Settings{};
+        if (!settingsResources) {
+            eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
+        } else if (const eng::Status read = drv_resources::Read(*settingsResources, kResourcePath, settings); !read) {
+            eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
+            settings = DRV_Settings{};
+        }
+    }
+    return settings;
+}
+
+void DRV_Settings::UseResources(const eng::Resources* resources)
+{
+    settingsResources = resources;
+    settingsLoaded = false;
+}
+
+const DRV_Settings::BehaviorType* DRV_Settings::selectedBehaviorType() const
+{
+    if (!overrideBehavior || behaviorSelectedIndex < 0) return nullptr;
+    const auto index = static_cast<std::size_t>(behaviorSelectedIndex);
+    return index < behaviorTypes.size() ? &behaviorTypes[index] : nullptr;
+}
+
+void DRV_Settings::BehaviorType::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "behaviorName", behaviorName);
+    eng::Field(v, "steeringHelper", steeringHelper);
+    eng::Field(v, "tractionHelper", tractionHelper);
+    eng::Field(v, "ABS", ABS);
+    eng::Field(v, "ESP", ESP);
+    eng::Field(v, "TCS", TCS);
+    eng::Field(v, "applyExternalWheelFrictions", applyExternalWheelFrictions);
+    eng::Field(v, "applyRelativeTorque", applyRelativeTorque);
+    eng::Field(v, "highSpeedSteerAngleMinimum", highSpeedSteerAngleMinimum);
+    eng::Field(v, "highSpeedSteerAngleMaximum", highSpeedSteerAngleMaximum);
+    eng::Field(v, "highSpeedSteerAngleAtspeedMinimum", highSpeedSteerAngleAtspeedMinimum);
+    eng::Field(v, "highSpeedSteerAngleAtspeedMaximum", highSpeedSteerAngleAtspeedMaximum);
+    eng::Field(v, "steerHelperAngularVelStrengthMinimum", steerHelperAngularVelStrengthMinimum);
+    eng::Field(v, "steerHelperAngularVelStrengthMaximum", steerHelperAngularVelStrengthMaximum);
+    eng::Field(v, "steerHelperLinearVelStrengthMinimum", steerHelperLinearVelStrengthMinimum);
+    eng::Field(v, "steerHelperLinearVelStrengthMaximum", steerHelperLinearVelStrengthMaximum);
+    eng::Field(v, "tractionHelperStrengthMinimum", tractionHelperStrengthMinimum);
+    eng::Field(v, "tractionHelperStrengthMaximum", tractionHelperStrengthMaximum);
+    eng::Field(v, "antiRollFrontHorizontalMinimum", antiRollFrontHorizontalMinimum);
+    eng::Field(v, "antiRollRearHorizontalMinimum", antiRollRearHorizontalMinimum);
+    eng::Field(v, "gearShiftingDelayMaximum", gearShiftingDelayMaximum);
+    eng::Field(v, "angularDrag", angularDrag);
+    eng::Field(v, "forwardExtremumSlip", forwardExtremumSlip);
+    eng::Field(v, "forwardExtremumValue", forwardExtremumValue);
+    eng::Field(v, "forwardAsymptoteSlip", forwardAsymptoteSlip);
+    eng::Field(v, "forwardAsymptoteValue", forwardAsymptoteValue);
+    eng::Field(v, "sidewaysExtremumSlip", sidewaysExtremumSlip);
+    eng::Field(v, "sidewaysExtremumValue", sidewaysExtremumValue);
+    eng::Field(v, "sidewaysAsymptoteSlip", sidewaysAsymptoteSlip);
+    eng::Field(v, "sidewaysAsymptoteValue", sidewaysAsymptoteValue);
+}
+
+void DRV_Settings::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "DRVVersion", DRVVersion);
+    eng::Field(v, "controllerSelectedIndex", controllerSelectedIndex);
+    eng::Field(v, "behaviorSelectedIndex", behaviorSelectedIndex);
+    eng::Field(v, "overrideFixedTimeStep", overrideFixedTimeStep);
+    eng::Field(v, "fixedTimeStep", fixedTimeStep);
+    eng::Field(v, "maxAngularVelocity", maxAngularVelocity);
+    eng::Field(v, "overrideBehavior", overrideBehavior);
+    eng::Field(v, "behaviorTypes", behaviorTypes);
+    eng::Field(v, "useFixedWheelColliders", useFixedWheelColliders);
+    eng::Field(v, "lockAndUnlockCursor", lockAndUnlockCursor);
+    eng::Field(v, "controllerType", controllerType);
+    eng::Field(v, "verticalInput", verticalInput);
+    eng::Field(v, "horizontalInput", horizontalInput);
+    eng::Field(v, "mouseXInput", mouseXInput);
+    eng::Field(v, "mouseYInput", mouseYInput);
+    eng::Field(v, "handbrakeKB", handbrakeKB);
+    eng::Field(v, "startEngineKB", startEngineKB);
+    eng::Field(v, "lowBeamHeadlightsKB", lowBeamHeadlightsKB);
+    eng::Field(v, "highBeamHeadlightsKB", highBeamHeadlightsKB);
+    eng::Field(v, "rightIndicatorKB", rightIndicatorKB);
+    eng::Field(v, "leftIndicatorKB", leftIndicatorKB);
+    eng::Field(v, "hazardIndicatorKB", hazardIndicatorKB);
+    eng::Field(v, "shiftGearUp", shiftGearUp);
+    eng::Field(v, "shiftGearDown", shiftGearDown);
+    eng::Field(v, "NGear", NGear);
+    eng::Field(v, "boostKB", boostKB);
+    eng::Field(v, "slowMotionKB", slowMotionKB);
+    eng::Field(v, "changeCameraKB", changeCameraKB);
+    eng::Field(v, "recordKB", recordKB);
+    eng::Field(v, "playbackKB", playbackKB);
+    eng::Field(v, "lookBackKB", lookBackKB);
+    eng::Field(v, "trailerAttachDetach", trailerAttachDetach);
+    eng::Field(v, "Xbox_verticalInput", Xbox_verticalInput);
+    eng::Field(v, "Xbox_horizontalInput", Xbox_horizontalInput);
+    eng::Field(v, "Xbox_triggerLeftInput", Xbox_triggerLeftInput);
+    eng::Field(v, "Xbox_triggerRightInput", Xbox_triggerRightInput);
+    eng::Field(v, "Xbox_mouseXInput", Xbox_mouseXInput);
+    eng::Field(v, "Xbox_mouseYInput", Xbox_mouseYInput);
+    eng::Field(v, "Xbox_handbrakeKB", Xbox_handbrakeKB);
+    eng::Field(v, "Xbox_startEngineKB", Xbox_startEngineKB);
+    eng::Field(v, "Xbox_lowBeamHeadlightsKB", Xbox_lowBeamHeadlightsKB);
+    eng::Field(v, "Xbox_highBeamHeadlightsKB", Xbox_highBeamHeadlightsKB);
+    eng::Field(v, "Xbox_indicatorKB", Xbox_indicatorKB);
+    eng::Field(v, "Xbox_hazardIndicatorKB", Xbox_hazardIndicatorKB);
+    eng::Field(v, "Xbox_shiftGearUp", Xbox_shiftGearUp);
+    eng::Field(v, "Xbox_shiftGearDown", Xbox_shiftGearDown);
+    eng::Field(v, "Xbox_boostKB", Xbox_boostKB);
+    eng::Field(v, "Xbox_changeCameraKB", Xbox_changeCameraKB);
+    eng::Field(v, "Xbox_lookBackKB", Xbox_lookBackKB);
+    eng::Field(v, "Xbox_trailerAttachDetach", Xbox_trailerAttachDetach);
+    eng::Field(v, "useVR", useVR);
+    eng::Field(v, "useAutomaticGear", useAutomaticGear);
+    eng::Field(v, "runEngineAtAwake", runEngineAtAwake);
+    eng::Field(v, "autoReverse", autoReverse);
+    eng::Field(v, "autoReset", autoReset);
+    eng::Field(v, "units", units);
+    eng::Field(v, "uiType", uiType);
+    eng::Field(v, "useTelemetry", useTelemetry);
+    eng::Field(v, "mobileController", mobileController);
+    eng::Field(v, "UIButtonSensitivity", UIButtonSensitivity);
+    eng::Field(v, "UIButtonGravity", UIButtonGravity);
+    eng::Field(v, "gyroSensitivity", gyroSensitivity);
+    eng::Field(v, "useLightsAsVertexLights", useLightsAsVertexLights);
+    eng::Field(v, "useLightProjectorForLightingEffect", useLightProjectorForLightingEffect);
+    eng::Field(v, "setTagsAndLayers", setTagsAndLayers);
+    eng::Field(v, "DRVLayer", DRVLayer);
+    eng::Field(v, "DRVTag", DRVTag);
+    eng::Field(v, "tagAllChildrenGameobjects", tagAllChildrenGameobjects);
+    eng::Field(v, "contactParticles", contactParticles);
+    eng::Field(v, "chassisJoint", chassisJoint);
+    eng::Field(v, "exhaustGas", exhaustGas);
+    eng::Field(v, "skidmarksManager", skidmarksManager);
+    eng::Field(v, "projector", projector);
+    eng::Field(v, "projectorIgnoreLayer", projectorIgnoreLayer);
+    eng::Field(v, "headLights", headLights);
+    eng::Field(v, "brakeLights", brakeLights);
+    eng::Field(v, "reverseLights", reverseLights);
+    eng::Field(v, "indicatorLights", indicatorLights);
+    eng::Field(v, "mirrors", mirrors);
+    eng::Field(v, "DRVMainCamera", DRVMainCamera);
+    eng::Field(v, "hoodCamera", hoodCamera);
+    eng::Field(v, "cinematicCamera", cinematicCamera);
+    eng::Field(v, "DRVCanvas", DRVCanvas);
+    eng::Field(v, "dontUseAnyParticleEffects", dontUseAnyParticleEffects);
+    eng::Field(v, "dontUseChassisJoint", dontUseChassisJoint);
+    eng::Field(v, "dontUseSkidmarks", dontUseSkidmarks);
+    eng::Field(v, "gearShiftingClips", gearShiftingClips);
+    eng::Field(v, "crashClips", crashClips);
+    eng::Field(v, "reversingClip", reversingClip);
+    eng::Field(v, "windClip", windClip);
+    eng::Field(v, "brakeClip", brakeClip);
+    eng::Field(v, "indicatorClip", indicatorClip);
+    eng::Field(v, "NOSClip", NOSClip);
+    eng::Field(v, "turboClip", turboClip);
+    eng::Field(v, "blowoutClip", blowoutClip);
+    eng::Field(v, "exhaustFlameClips", exhaustFlameClips);
+    eng::Field(v, "useSharedAudioSources", useSharedAudioSources);
+    eng::Field(v, "maxGearShiftingSoundVolume", maxGearShiftingSoundVolume);
+    eng::Field(v, "maxCrashSoundVolume", maxCrashSoundVolume);
+    eng::Field(v, "maxWindSoundVolume", maxWindSoundVolume);
+    eng::Field(v, "maxBrakeSoundVolume", maxBrakeSoundVolume);
+}

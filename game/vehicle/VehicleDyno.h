@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/core/Result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Resources;
+}
+
+// Measures a vehicle template on the proving ground under the computer's pedals: standing
+// start to 100 km/h, top speed within 60 s with the speed of every automatic up-shift, braking
+// from 100 km/h to standstill with and without ABS, and the steady speed on a 50 m circle.
+// Each run starts from a fresh world with the same seed, so the figures are reproducible.
+class VehicleDyno {
+public:
+    struct Report {
+        std::string vehicle;
+        std::optional<float> accel_0_100_s;      // none when 100 km/h was never reached
+        float top_speed_kmh = 0.0f;
+        std::optional<float> brake_abs_on_m;     // none when 100 km/h was never reached
+        std::optional<float> brake_abs_off_m;
+        std::vector<float> upshift_kmh;
+        float circle_50m_kmh = 0.0f;
+        float maxspeed_kmh = 0.0f;               // the template's `maxspeed`, for comparison
+        float gearing_limit_kmh = 0.0f;          // top speed the gearing allows at the rev limit
+    };
+
+    /// The full set of measurements; an error for an unknown or broken template.
+    static eng::Result<Report> Measure(const eng::Resources& resources, std::string_view vehicle,
+                                       std::uint64_t seed = 1);
+
+    static eng::Result<float> Acceleration(const eng::Resources& resources, std::string_view vehicle,
+                                           std::uint64_t seed, Report& report);
+    /// Metres from 100 km/h to standstill on full brake.
+    static eng::Result<std::optional<float>> Braking(const eng::Resources& resources, std::string_view vehicle,
+                                                     std::uint64_t seed, bool abs);
+    /// km/h held on a circle of 50 m radius.
+    static eng::Result<float> Circle(const eng::Resources& resources, std::string_view vehicle, std::uint64_t seed);
+
+    /// One JSON object: {"vehicle": ..., "accel_0_100_s": ..., "top_speed_kmh": ...,
+    /// "brake_100_0_m": {"abs_on": ..., "abs_off": ...}, "upshift_kmh": [...], "circle_50m_kmh": ...};
+    /// unmeasured values are null. One decimal, independent of the locale.
+    static std::string ToJson(const Report& report);
+    /// The same figures as lines for people.
+    static std::string ToText(const Report& report);
+};

@@ -1,0 +1,431 @@
+// Whole races on the test track: real triggers, timers and standings, racers pushed by TestDriver.
+#include "TestTrack.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/Rotation.h"
+#include "engine/store/SettingsStore.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/ProgressTracker.h"
+#include "game/race/RankManager.h"
+#include "game/race/Statistics.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/DRV_Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using race_test::RecordingRaceUI;
+using race_test::TestDriver;
+using race_test::TestTrack;
+
+std::vector<std::string> StandingsNames()
+{
+    std::vector<std::string> names;
+    for (const auto& slot : RankManager::instance->racerRanks) names.push_back(slot.racer ? slot.racer->name() : "");
+    return names;
+}
+
+std::size_t Count(const std::vector<std::string>& texts, std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+int LayerOf(const TestTrack& track, std::string_view path)
+{
+    return track.playerCar()->Find(path)->layer();
+}
+
+TEST(RaceFlowTest, CircuitPlayerWinsIsRewardedOnceAndTheOthersRaceOn)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{20.0f}, {16.0f}};
+    track.race().totalRacers = 3;
+    track.race().raceRewards = {{1000, "Coupe", ""}, {500, "", ""}};
+    track.Build();
+
+    ASSERT_TRUE(track.RunUntil(60.0, [&] { return track.playerStats()->finishedRace; }));
+    const double finishedAt = track.world.time().time();
+    Statistics& player = *track.playerStats();
+    EXPECT_EQ(player.lap, 3);
+    EXPECT_EQ(player.rank, 1);
+    EXPECT_EQ(track.manager()._raceState, RaceState::Racing);
+    EXPECT_EQ(track.ui().finishedTexts, (std::vector<std::string>{"RACE COMPLETED"}));
+    EXPECT_EQ(Count(track.ui().messages, "Final Lap!"), 1u);
+
+    ASSERT_TRUE(track.RunUntil(5.0, [&] { return track.manager()._raceState == RaceState::Complete; }));
+    EXPECT_NEAR(track.world.time().time() - finishedAt, 3.0, 0.05);
+
+    ASSERT_TRUE(track.RunUntil(40.0, [&] {
+        const auto all = track.racers();
+        return std::all_of(all.begin(), all.end(), [](const Statistics* r) { return r->finishedRace; });
+    })) << "the opponents finish their own race";
+    EXPECT_EQ(StandingsNames(), (std::vector<std::string>{"Player Car", "Rival 1", "Rival 2"}));
+    EXPECT_EQ(track.Racer("Rival 1")->rank, 2);
+    EXPECT_EQ(track.Racer("Rival 2")->rank, 3);
+    EXPECT_TRUE(player.GetComponent<DRV_CarControllerV3>()->externalController) << "driven on by the computer";
+
+    EXPECT_EQ(track.store->GetInt(keys::Currency, -1), 1000);
+    EXPECT_EQ(track.store->GetInt("Coupe", 0), 1);
+    EXPECT_EQ(track.ui().rewardTexts, (std::vector<std::string>{"1,000||", "|Coupe|"}));
+    EXPECT_EQ(track.ui().panelStates, (std::vector<RaceState>{RaceState::Racing, RaceState::Complete}));
+}
+
+TEST(RaceFlowTest, BestLapIsStoredForTheTrackAsTheFastestLap)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 3;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(80.0, [&] { return track.playerStats()->finishedRace; }));
+
+    const Statistics& player = *track.playerStats();
+    const std::string scene = TestTrack::kSceneName;
+    const float best = track.store->GetFloat(keys::BestTimeFloat(scene), -1.0f);
+    EXPECT_NEAR(best, TestTrack::LapSeconds(24.0f, 1), 0.2f);
+    EXPECT_EQ(track.store->GetString(keys::BestTime(scene)), player.bestLapTime);
+    EXPECT_GE(Count(track.ui().messages, "New best time!"), 1u);
+}
+
+struct StoredBestCase {
+    const char* name;
+    float storedBefore;   // < 0: none stored
+    bool replaced;
+};
+void PrintTo(const StoredBestCase& c, std::ostream* os) { *os << c.name; }
+class StoredBestTest : public ::testing::TestWithParam<StoredBestCase> {};
+
+TEST_P(StoredBestTest, OnlyAFasterLapReplacesTheTrackRecord)
+{
+    const StoredBestCase& c = GetParam();
+    TestTrack track;
+    const std::string scene = TestTrack::kSceneName;
+    if (c.storedBefore >= 0.0f) {
+        track.store->SetFloat(keys::BestTimeFloat(scene), c.storedBefore);
+        track.store->SetString(keys::BestTime(scene), "before");
+    }
+    track.player = {24.0f};
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 1;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
+
+    const float stored = track.store->GetFloat(keys::BestTimeFloat(scene), -1.0f);
+    EXPECT_EQ(Count(track.ui().messages, "New best time!"), c.replaced ? 1u : 0u);
+    if (c.replaced) {
+        EXPECT_EQ(track.store->GetString(keys::BestTime(scene)), track.playerStats()->bestLapTime);
+        EXPECT_GT(stored, 8.0f);
+    } else {
+        EXPECT_EQ(stored, c.storedBefore);
+        EXPECT_EQ(track.store->GetString(keys::BestTime(scene)), "before");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, StoredBestTest,
+                         ::testing::Values(StoredBestCase{"NeverRaced", -1.0f, true},
+                                           StoredBestCase{"SlowerRecord", 30.0f, true},
+                                           StoredBestCase{"FasterRecord", 5.0f, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesOn)
+{
+    TestTrack track;
+    track.player = {14.0f};
+    track.opponents = {{26.0f}, {23.0f}, {18.0f}};
+    track.race()._raceType = RaceType::LapKnockout;
+    track.race().totalRacers = 4;
+    track.race().totalLaps = 7;
+    track.Build();
+    track.world.Step(1);
+    EXPECT_EQ(track.manager().totalLaps, 3);
+
+    ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->knockedOut; }));
+    RecordingRaceUI& ui = track.ui();
+    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_EQ(ui.failTexts, (std::vector<std::string>{"KNOCKED OUT|You were knocked out of the race."}));
+    EXPECT_EQ(Count(ui.messages, "You knocked out."), 1u);
+    EXPECT_EQ(track.playerStats()->lap, 1) << "out when the third-placed racer completed the first lap";
+    EXPECT_EQ(RankManager::instance->currentRacers, 3);
+    const int ignore = track.world.layers().NameToLayer("IgnoreCollision");
+    EXPECT_EQ(LayerOf(track, "Body"), ignore);
+
+    // A respawn of a knocked-out racer leaves it out of the others' way.
+    track.manager().Respawn();
+    track.Run(4.0);
+    EXPECT_EQ(LayerOf(track, "Body"), ignore);
+    EXPECT_EQ(LayerOf(track, "Body/Trim"), ignore);
+
+    const eng::Vec3 before = track.playerCar()->transform().position();
+    ASSERT_TRUE(track.RunUntil(60.0, [&] { return track.Racer("Rival 1")->finishedRace; }));
+    EXPECT_GT(eng::Distance(track.playerCar()->transform().position(), before), 10.0f) << "driven on by the computer";
+    EXPECT_FALSE(track.Racer("Rival 1")->knockedOut);
+    EXPECT_TRUE(track.Racer("Rival 2")->knockedOut);
+    EXPECT_TRUE(track.Racer("Rival 3")->knockedOut);
+    EXPECT_EQ(Count(ui.messages, "Rival 2 knocked out.") + Count(ui.messages, "Rival 3 knocked out."), 2u);
+    EXPECT_EQ(StandingsNames(), (std::vector<std::string>{"Rival 1", "Rival 2", "Rival 3", "Player Car"}));
+    track.Run(3.0);
+    EXPECT_TRUE(ui.finishedTexts.empty()) << "a knocked-out player never completes the race";
+    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_FALSE(track.manager().raceCompleted);
+}
+
+TEST(RaceFlowTest, EliminatedPlayerWatchesTheOthersBeEliminatedUntilOneRemains)
+{
+    TestTrack track;
+    track.player = {12.0f};
+    track.opponents = {{24.0f}, {22.0f}, {20.0f}};
+    track.race()._raceType = RaceType::Elimination;
+    track.race().totalRacers = 4;
+    track.race().eliminationTime = 6.0f;
+    track.race().totalLaps = 10;
+    track.Build();
+
+    ASSERT_TRUE(track.RunUntil(20.0, [&] { return track.playerStats()->knockedOut; }));
+    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_EQ(track.ui().failTexts, (std::vector<std::string>{"ELIMINATED|You were eliminated from the race."}));
+    EXPECT_EQ(Count(track.ui().messages, "You eliminated."), 1u);
+
+    track.Run(25.0);
+    EXPECT_EQ(RankManager::instance->currentRacers, 1);
+    EXPECT_FALSE(track.Racer("Rival 1")->knockedOut);
+    EXPECT_FALSE(track.Racer("Rival 1")->finishedRace) << "the last opponent left is not ended";
+    EXPECT_TRUE(track.Racer("Rival 2")->knockedOut);
+    EXPECT_TRUE(track.Racer("Rival 3")->knockedOut);
+    EXPECT_EQ(track.ui().messages.size(), 3u) << "no more eliminations once one racer remains";
+    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_FALSE(track.manager().raceCompleted);
+}
+
+TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{20.0f}, {18.0f}, {16.0f}};
+    track.race()._raceType = RaceType::Elimination;
+    track.race().totalRacers = 4;
+    track.race().totalLaps = 10;
+    track.race().eliminationTime = 6.0f;
+    track.Build();
+
+    ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
+    EXPECT_EQ(RankManager::instance->currentRacers, 1);
+    EXPECT_FALSE(track.playerStats()->knockedOut);
+    EXPECT_EQ(track.ui().finishedTexts, (std::vector<std::string>{"RACE COMPLETED"}));
+    EXPECT_TRUE(track.RunUntil(4.0, [&] { return track.manager()._raceState == RaceState::Complete; }));
+
+    // The lap timer of this race counts down from 6 s and is far below zero after a lap.
+    const float best = track.store->GetFloat(keys::BestTimeFloat(TestTrack::kSceneName), -1.0f);
+    EXPECT_NEAR(best, TestTrack::LapSeconds(24.0f, 1), 0.3f);
+    EXPECT_EQ(track.store->GetString(keys::BestTime(TestTrack::kSceneName)), RaceManager::FormatTime(best));
+}
+
+TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
+{
+    TestTrack track;
+    track.player = {14.0f};
+    track.playerHasTwoColliders = true;
+    track.opponents = {{24.0f}, {26.0f}};
+    track.race()._raceType = RaceType::Checkpoints;
+    track.race().totalRacers = 3;
+    track.race().initialCheckpointTime = 10.0f;
+    track.checkpointTime = 6.0f;
+    track.Build();
+
+    ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.playerStats()->knockedOut; }));
+    EXPECT_EQ(track.playerStats()->checkpoint, 2) << "two colliders through a gate add its time once";
+    EXPECT_EQ(track.ui().failTexts, (std::vector<std::string>{"TIMED OUT|You ran out of time."}));
+    EXPECT_EQ(Count(track.ui().messages, "You timed out."), 1u);
+    EXPECT_GE(Count(track.ui().messages, "+ 00:06:00"), 2u);
+    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+
+    ASSERT_TRUE(track.RunUntil(40.0, [&] {
+        return track.Racer("Rival 1")->finishedRace && track.Racer("Rival 2")->finishedRace;
+    }));
+    EXPECT_FALSE(track.Racer("Rival 1")->knockedOut);
+    EXPECT_EQ(track.Racer("Rival 1")->checkpoint, 4) << "each gate counts again after the finish line";
+    EXPECT_FALSE(track.store->HasKey(keys::BestTimeFloat(TestTrack::kSceneName))) << "the player never lapped";
+}
+
+TEST(RaceFlowTest, AFinishLineCrossedByTwoCollidersAtOnceCountsOneLap)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.playerHasTwoColliders = true;
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 2;
+    track.Build();
+
+    const double oneLap = TestTrack::LapSeconds(24.0f, 1);
+    track.Run(0.5 + 4.0 + 1.5 * oneLap);
+    EXPECT_EQ(track.playerStats()->lap, 2);
+    EXPECT_FALSE(track.playerStats()->finishedRace);
+    ASSERT_TRUE(track.RunUntil(oneLap, [&] { return track.playerStats()->finishedRace; }));
+    EXPECT_EQ(track.playerStats()->lap, 3);
+}
+
+TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
+{
+    TestTrack track;
+    track.player = {12.0f};
+    track.opponents = {{24.0f}};
+    track.race()._raceType = RaceType::Elimination;
+    track.race().totalRacers = 2;
+    track.race().eliminationTime = 8.0f;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    track.Run(1.0);
+
+    RaceManager& race = track.manager();
+    race.PauseRace();
+    EXPECT_EQ(race._raceState, RaceState::Paused);
+    EXPECT_FLOAT_EQ(track.world.time().timeScale(), 0.01f);
+    const float counter = race.eliminationCounter;
+    const eng::Vec3 position = track.playerCar()->transform().position();
+    for (int frame = 0; frame < 60; ++frame) track.world.Frame(1.0f / 60.0f);   // one real second
+    EXPECT_NEAR(counter - race.eliminationCounter, 0.01f, 0.002f) << "the clock runs at 1 %";
+    EXPECT_LT(eng::Distance(track.playerCar()->transform().position(), position), 0.5f);
+    race.PauseRace();
+    EXPECT_EQ(race._raceState, RaceState::Racing);
+    EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.playerStats()->knockedOut; }));
+    race.PauseRace();
+    race.PauseRace();
+    EXPECT_EQ(race._raceState, RaceState::KnockedOut) << "resuming does not bring the player back into the race";
+}
+
+TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForThree)
+{
+    TestTrack track;
+    // The vehicle's own upside-down reset would right it after 3 s; the race's respawn is tested.
+    DRV_Settings& settings = DRV_Settings::Instance();
+    const bool autoReset = settings.autoReset;
+    settings.autoReset = false;
+    track.player = {20.0f, TestDriver::Mode::Flip};
+    track.race().totalRacers = 1;
+    track.Build();
+    const int ignore = track.world.layers().NameToLayer("IgnoreCollision");
+
+    ASSERT_TRUE(track.RunUntil(10.0, [&] {
+        const float roll = track.playerCar()->transform().eulerAngles().z;
+        return roll > 170.0f && roll < 190.0f;
+    }));
+    const double flippedAt = track.world.time().time();
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return LayerOf(track, "Body") == ignore; }));
+    EXPECT_NEAR(track.world.time().time() - flippedAt, 5.0, 0.1);
+
+    const eng::Object& node = *track.playerStats()->lastPassedNode;
+    const eng::Transform& pose = track.playerCar()->transform();
+    EXPECT_LT(eng::Distance(pose.position(), node.transform().position() + eng::Vec3(0, 0.1f, 0)), 1e-4f);
+    EXPECT_LT(eng::Angle(pose.rotation(), node.transform().rotation()), 0.01f) << "facing along the route";
+    EXPECT_EQ(LayerOf(track, "Body/Trim"), ignore);
+
+    const double respawnedAt = track.world.time().time();
+    ASSERT_TRUE(track.RunUntil(5.0, [&] { return LayerOf(track, "Body") != ignore; }));
+    EXPECT_NEAR(track.world.time().time() - respawnedAt, 3.0, 0.05);
+    EXPECT_EQ(LayerOf(track, "Body"), eng::Layers::kDefault);
+    EXPECT_EQ(LayerOf(track, "Body/Trim"), track.world.layers().NameToLayer("CarParts")) << "authored layers come back";
+    settings.autoReset = autoReset;
+}
+
+struct WrongWayCase {
+    const char* name;
+    bool forceWrongwayRespawn;
+};
+void PrintTo(const WrongWayCase& c, std::ostream* os) { *os << c.name; }
+class WrongWayTest : public ::testing::TestWithParam<WrongWayCase> {};
+
+TEST_P(WrongWayTest, DrivingAgainstTheRouteIsShownAfterASecondAndRespawnedWhenForced)
+{
+    TestTrack track;
+    track.player = {8.0f, TestDriver::Mode::WrongWay};
+    track.opponents = {{15.0f}};
+    track.race().totalRacers = 2;
+    track.race().forceWrongwayRespawn = GetParam().forceWrongwayRespawn;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    const double startedAt = track.world.time().time();
+
+    ASSERT_TRUE(track.RunUntil(15.0, [&] { return track.playerStats()->goingWrongway; }));
+    EXPECT_GT(track.world.time().time() - startedAt, 1.0);
+    EXPECT_FALSE(track.Racer("Rival 1")->goingWrongway);
+
+    const int ignore = track.world.layers().NameToLayer("IgnoreCollision");
+    const bool respawned = track.RunUntil(15.0, [&] { return LayerOf(track, "Body") == ignore; });
+    EXPECT_EQ(respawned, GetParam().forceWrongwayRespawn);
+    EXPECT_EQ(track.Racer("Rival 1")->object().Find("Body")->layer(), eng::Layers::kDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WrongWayTest,
+                         ::testing::Values(WrongWayCase{"Forced", true}, WrongWayCase{"NotForced", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(RaceFlowTest, GhostOfTheBestLapIsNeverTakenForThePlayerOrARacer)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{20.0f}};
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 3;
+    std::vector<std::string> announced;
+    const auto subscription =
+        DRV_CarControllerV3::OnDRVPlayerSpawned.Subscribe([&](DRV_CarControllerV3* car) { announced.push_back(car->object().name()); });
+    track.Build();
+
+    ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.world.Find("Ghost") != nullptr; }));
+    eng::Object& ghost = *track.world.Find("Ghost");
+    EXPECT_EQ(ghost.tag(), "Untagged");
+    EXPECT_EQ(track.world.FindObjectsWithTag("Player").size(), 1u);
+    EXPECT_EQ(track.playerStats()->lap, 2);
+    const auto* controller = ghost.GetComponent<DRV_CarControllerV3>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->externalController) << "so it never announces itself as the player's vehicle";
+    EXPECT_FALSE(controller->canControl);
+    EXPECT_EQ(ghost.GetComponent<Statistics>(), nullptr);
+    EXPECT_EQ(ghost.GetComponent<ProgressTracker>(), nullptr);
+    EXPECT_EQ(ghost.Find("Body")->layer(), track.world.layers().NameToLayer("IgnoreCollision"));
+    RankManager::instance->RefreshRacerCount();
+    EXPECT_EQ(RankManager::instance->totalRacers, 2);
+
+    ASSERT_TRUE(track.RunUntil(60.0, [&] { return track.playerStats()->finishedRace; }));
+    track.world.Step(1);
+    EXPECT_EQ(track.world.FindObjectsOfType<DRV_CarControllerV3>().size(), 3u) << "one ghost at a time";
+    EXPECT_EQ(std::count(announced.begin(), announced.end(), "Ghost"), 0) << "a ghost is never the player's vehicle";
+    EXPECT_EQ(std::count(announced.begin(), announced.end(), "Player Car"), 1);
+    DRV_CarControllerV3::OnDRVPlayerSpawned.Unsubscribe(subscription);
+}
+
+TEST(RaceFlowTest, WaypointArrowPointsAtTheNextNodeOnlyWhileThePlayerRaces)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 1;
+    track.Build();
+    eng::Object& arrow = *track.world.Find("WaypointArrow");
+
+    track.world.Step(10);
+    EXPECT_FALSE(arrow.activeSelf()) << "hidden before the start signal";
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    track.Run(2.0);
+    ASSERT_TRUE(arrow.activeSelf());
+    const Statistics& player = *track.playerStats();
+    const eng::Vec3 toNode = player.path[static_cast<std::size_t>(player.currentNodeNumber)]->transform().position() -
+                             arrow.transform().position();
+    const float aimedYaw = eng::EulerAngles(eng::LookRotation(toNode)).y;
+    EXPECT_LT(std::abs(eng::DeltaAngle(arrow.transform().eulerAngles().y, aimedYaw)), 10.0f);
+    EXPECT_EQ(arrow.transform().eulerAngles().x, 0.0f);
+
+    ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.manager().raceCompleted; }));
+    track.world.Step(1);
+    EXPECT_FALSE(arrow.activeSelf()) << "hidden once the player's race is completed";
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The scene's vehicle registry, the façade and the vehicle events.
+#include "VehicleFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/Rotation.h"
+#include "engine/physics/Contacts.h"
+#include "engine/resources/SceneFiles.h"
+#include "game/vehicle/DRV.h"
+#include "game/vehicle/DRV_SceneManager.h"
+#include "game/vehicle/DRV_Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vehicle_test::VehicleTest;
+
+// Counts how often a parameterless static event is raised while it lives.
+class Counter {
+public:
+    explicit Counter(eng::Event<>& e) : event(e), id(e.Subscribe([this] { ++count; })) {}
+    ~Counter() { event.Unsubscribe(id); }
+    int count = 0;
+
+private:
+    eng::Event<>& event;
+    eng::Event<>::Id id;
+};
+
+class RegistryTest : public VehicleTest {
+protected:
+    DRV_SceneManager& registry() { return DRV_SceneManager::Instance(world()); }
+};
+
+TEST_F(RegistryTest, TheAccessorFindsOrMakesOneRegistry)
+{
+    DRV_SceneManager& made = registry();
+    EXPECT_EQ(made.object().name(), "_DRVSceneManager");
+    EXPECT_EQ(&registry(), &made);
+    EXPECT_EQ(world().FindObjectsOfType<DRV_SceneManager>().size(), 1u);
+    world().DestroyImmediate(made.object());
+    EXPECT_EQ(DRV_SceneManager::Existing(world()), nullptr);
+}
+
+TEST_F(RegistryTest, APlayerVehicleAnnouncesItselfAtTheEndOfTheFrameAndBecomesActive)
+{
+    DRV_SceneManager& scene = registry();
+    DRV_CarControllerV3& first = SpawnPlayer();
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), &first);
+    ASSERT_EQ(scene.allVehicles.size(), 1u);
+
+    // The last announcement wins.
+    DRV_CarControllerV3& second = SpawnPlayer("Van");
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), &second);
+    EXPECT_EQ(scene.allVehicles.size(), 2u);
+}
+
+TEST_F(RegistryTest, ReEnablingTheVehicleAnnouncesItAgainWithoutAddingItTwice)
+{
+    DRV_SceneManager& scene = registry();
+    DRV_CarControllerV3& car = SpawnPlayer();
+    Counter changed(DRV_SceneManager::OnVehicleChanged);
+    car.object().SetActive(false);
+    Step();
+    car.object().SetActive(true);
+    Step(2);
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), &car);
+    EXPECT_EQ(scene.allVehicles.size(), 1u);
+    EXPECT_EQ(changed.count, 0);
+}
+
+TEST_F(RegistryTest, ComputerDriversNeverAnnounce)
+{
+    DRV_SceneManager& scene = registry();
+    Spawn();   // externalController is set while it is created
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), nullptr);
+    EXPECT_TRUE(scene.allVehicles.empty());
+}
+
+TEST_F(RegistryTest, WithoutRegisterFirstVehicleAsPlayerOnlyExplicitRegistrationCounts)
+{
+    DRV_SceneManager& scene = registry();
+    scene.registerFirstVehicleAsPlayer = false;
+    DRV_CarControllerV3& car = SpawnPlayer();
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), nullptr);
+    EXPECT_EQ(scene.allVehicles.size(), 1u);
+    DRV::RegisterPlayerVehicle(car, false);
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), &car);
+    EXPECT_FALSE(car.canControl);
+}
+
+TEST_F(RegistryTest, OnVehicleChangedIsRaisedOncePerNewActiveVehicle)
+{
+    DRV_SceneManager& scene = registry();
+    Counter changed(DRV_SceneManager::OnVehicleChanged);
+    DRV_CarControllerV3& car = SpawnPlayer();
+    Step(5);
+    EXPECT_EQ(changed.count, 1);
+    DRV_CarControllerV3& other = SpawnPlayer("Van");
+    Step(5);
+    EXPECT_EQ(changed.count, 2);
+    scene.RegisterPlayer(car);
+    Step(5);
+    EXPECT_EQ(changed.count, 3);
+    (void)other;
+}
+
+TEST_F(RegistryTest, ADestroyedPlayerVehicleLeavesTheListAndTheSlotReadsEmpty)
+{
+    DRV_SceneManager& scene = registry();
+    DRV_CarControllerV3& car = SpawnPlayer();
+    int destroyed = 0;
+    const auto id = DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([&](DRV_CarControllerV3* v) {
+        EXPECT_EQ(v, &car);
+        ++destroyed;
+    });
+    world().Destroy(car.object());
+    Step();
+    DRV_CarControllerV3::OnDRVPlayerDestroyed.Unsubscribe(id);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(scene.allVehicles.empty());
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), nullptr);
+}
+
+TEST_F(RegistryTest, DeRegisteringTakesControlAwayAndEmptiesTheSlot)
+{
+    DRV_SceneManager& scene = registry();
+    DRV_CarControllerV3& car = SpawnPlayer();
+    DRV::DeRegisterPlayerVehicle(world());
+    EXPECT_FALSE(car.canControl);
+    EXPECT_EQ(scene.activePlayerVehicle.Get(), nullptr);
+    // A parked player vehicle holds its handbrake and ignores its pedals.
+    car.gasInput = 1.0f;
+    Step();
+    EXPECT_EQ(car.gasInput, 0.0f);
+    EXPECT_EQ(car.handbrakeInput, 1.0f);
+}
+
+TEST_F(RegistryTest, RegisteringWithAnEngineStateStartsTheEngineAfterASecond)
+{
+    DRV_CarControllerV3& car = SpawnPlayer();
+    car.KillEngine();
+    registry().RegisterPlayer(car, true, true);
+    EXPECT_FALSE(car.engineRunning);
+    Run(1.1f);
+    EXPECT_TRUE(car.engineRunning);
+    EXPECT_EQ(car.fuelInput, 1.0f);
+    registry().RegisterPlayer(car, true, false);
+    EXPECT_FALSE(car.engineRunning);
+}
+
+struct ControllerCase {
+    int index;
+    DRV_Settings::ControllerType type;
+};
+class SetControllerTest : public RegistryTest, public ::testing::WithParamInterface<ControllerCase> {};
+
+TEST_P(SetControllerTest, RecordsTheIndexAndSelectsKnownTypes)
+{
+    DRV_Settings& settings = DRV_Settings::Instance();
+    settings.controllerType = DRV_Settings::ControllerType::Mobile;
+    Counter changed(DRV_SceneManager::OnMainControllerChanged);
+    eng::log::Capture log;
+    DRV::SetController(GetParam().index);
+    EXPECT_EQ(settings.controllerSelectedIndex, GetParam().index);
+    EXPECT_EQ(settings.controllerType, GetParam().type);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_TRUE(log.Contains("Main Controller has been changed to " + std::to_string(GetParam().index)));
+}
+INSTANTIATE_TEST_SUITE_P(Indexes, SetControllerTest,
+                         ::testing::Values(ControllerCase{0, DRV_Settings::ControllerType::Keyboard},
+                                           ControllerCase{2, DRV_Settings::ControllerType::XBox360One},
+                                           ControllerCase{3, DRV_Settings::ControllerType::Custom},
+                                           ControllerCase{7, DRV_Settings::ControllerType::Mobile},
+                                           ControllerCase{-1, DRV_Settings::ControllerType::Mobile}));
+
+TEST_F(RegistryTest, SetMobileControllerLogsTheModeName)
+{
+    eng::log::Capture log;
+    DRV::SetMobileController(DRV_Settings::MobileController::Gyro);
+    EXPECT_EQ(DRV_Settings::Instance().mobileController, DRV_Settings::MobileController::Gyro);
+    EXPECT_TRUE(log.Contains("Mobile Controller has been changed to Gyro"));
+}
+
+TEST_F(RegistryTest, SpawnWithTheEngineOffKeepsItOffDespiteRunEngineAtAwake)
+{
+    ASSERT_TRUE(DRV_Settings::Instance().runEngineAtAwake);
+    eng::Result<eng::Object*> found = world().GetSubsystem<eng::SceneFiles>()->Template("vehicles/Hatchback");
+    ASSERT_TRUE(found.ok());
+    DRV_CarControllerV3* car = DRV::SpawnDRV(**found, {0.0f, 0.0f, 10.0f}, eng::Identity, true, false, false);
+    ASSERT_NE(car, nullptr);
+    EXPECT_FALSE(car->engineRunning);
+    EXPECT_EQ(car->fuelInput, 0.0f);
+    EXPECT_FALSE(car->canControl);
+    EXPECT_EQ(registry().activePlayerVehicle.Get(), car);
+    Run(2.0f);
+    EXPECT_FALSE(car->engineRunning);
+    EXPECT_LT(car->engineRPM, 1.0f);
+}
+
+TEST_F(RegistryTest, OnlyTheActivePlayerVehicleReportsHardCollisions)
+{
+    registry();
+    DRV_CarControllerV3& player = SpawnPlayer();
+    DRV_CarControllerV3& other = Spawn("Van", {0.0f, 0.0f, 30.0f});
+    int reported = 0;
+    const auto id = DRV_CarControllerV3::OnDRVPlayerCollision.Subscribe(
+        [&](DRV_CarControllerV3* v, const eng::Collision&) {
+            EXPECT_EQ(v, &player);
+            ++reported;
+        });
+    // Into the van parked 30 m ahead.
+    for (int i = 0; i < 400; ++i) {
+        player.gasInput = 1.0f;
+        Step();
+    }
+    DRV_CarControllerV3::OnDRVPlayerCollision.Unsubscribe(id);
+    EXPECT_GE(reported, 1);
+    (void)other;
+}
+
+} // namespace
