@@ -2,6 +2,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 
 #include <fmt/format.h>
 
@@ -27,14 +29,20 @@ eng::Routine DemoReporter::Sample(float seconds)
             co_return;
         }
         const glm::vec3 p = observed->transform().position();
-        const glm::vec3 e = observed->transform().eulerAngles();
-        lines.push_back(fmt::format("t={:6.2f} s  {} at ({:.2f}, {:.2f}, {:.2f}) heading {:.1f} deg",
-                                    world().time().time(), observed->name(), p.x, p.y, p.z, e.y));
+        lines.push_back(fmt::format("t={:6.2f} s  {} at ({:.2f}, {:.2f}, {:.2f})", world().time().time(),
+                                    observed->name(), p.x, p.y, p.z));
     }
+}
+
+void DemoGoal::OnTriggerEnter(const eng::TriggerContact& contact)
+{
+    arrivals.push_back(fmt::format("t={:6.2f} s  {} entered {}", world().time().time(), contact.other.object().root().name(),
+                                   object().name()));
 }
 
 void RegisterDemoComponents()
 {
+    eng::ComponentRegistry::Register<DemoGoal>("DemoGoal");
     eng::ComponentRegistry::Register<DemoSpinner>("DemoSpinner");
     eng::ComponentRegistry::Register<DemoReporter>("DemoReporter");
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 // A small scene that shows the engine working headless until the race screens exist: a
-// spinning marker and a reporter that samples what moves, on timed routines.
+// spinning marker, a ball dropped onto a ramp that rolls through a goal trigger, and a
+// reporter that samples what moves on a timed routine.
 namespace racer {
 
 class DemoSpinner final : public eng::Component {
@@ -34,6 +35,15 @@ protected:
 
 private:
     eng::Routine Sample(float seconds);
+};
+
+// Notes every body that enters its trigger, for the reporter.
+class DemoGoal final : public eng::Component {
+public:
+    std::vector<std::string> arrivals;
+
+protected:
+    void OnTriggerEnter(const eng::TriggerContact& contact) override;
 };
 
 void RegisterDemoComponents();

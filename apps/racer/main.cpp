@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
@@ -46,8 +48,10 @@ int RunDemo(const CommonOptions& options, int frames)
     const int runs = store->GetInt("DemoRuns") + 1;
     store->SetInt("DemoRuns", runs);
 
+    eng::RegisterEngineComponents();
     racer::RegisterDemoComponents();
     eng::World world(options.seed);
+    world.AddSubsystem<eng::PhysicsWorld>();
     auto& files = world.AddSubsystem<eng::SceneFiles>(world, *resources);
     world.AddScene("Demo", files.Builder("scenes/Demo"));
     if (const eng::Status loaded = world.LoadSceneNow("Demo"); !loaded) {
@@ -63,6 +67,10 @@ int RunDemo(const CommonOptions& options, int frames)
                 world.activeScene().rootCount(), frames, world.time().time(), wall);
     if (auto* reporter = world.FindObjectOfType<racer::DemoReporter>()) {
         for (const std::string& line : reporter->lines) std::printf("  %s\n", line.c_str());
+    }
+    for (auto* goal : world.FindObjectsOfType<racer::DemoGoal>()) {
+        for (const std::string& line : goal->arrivals) std::printf("  %s\n", line.c_str());
+        if (goal->arrivals.empty()) std::printf("  nothing reached %s\n", goal->object().name().c_str());
     }
     std::printf("Settings store: %s (%s), demo runs so far: %d\n", eng::ResolveStorePath(storeOption).c_str(),
                 store->IsPersistent() ? "on disk" : "in memory", runs);

@@ -1,0 +1,15 @@
+#include "engine/platform/EngineComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/PhysicsComponents.h"
+
+namespace eng {
+
+void RegisterEngineComponents()
+{
+    RegisterPhysicsComponents();
+    ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
+}
+
+} // namespace eng
