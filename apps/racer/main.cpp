@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EngineComponents.h"
+#include "engine/platform/SimulationServices.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
@@ -51,7 +51,7 @@ int RunDemo(const CommonOptions& options, int frames)
     eng::RegisterEngineComponents();
     racer::RegisterDemoComponents();
     eng::World world(options.seed);
-    world.AddSubsystem<eng::PhysicsWorld>();
+    eng::AddSimulationServices(world);
     auto& files = world.AddSubsystem<eng::SceneFiles>(world, *resources);
     world.AddScene("Demo", files.Builder("scenes/Demo"));
     if (const eng::Status loaded = world.LoadSceneNow("Demo"); !loaded) {

@@ -6,6 +6,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace eng {
 
@@ -16,6 +17,7 @@ void RegisterPhysicsComponents()
     ComponentRegistry::Register<SphereCollider>("SphereCollider");
     ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
     ComponentRegistry::Register<MeshCollider>("MeshCollider");
+    ComponentRegistry::Register<WheelCollider>("WheelCollider");
 }
 
 } // namespace eng

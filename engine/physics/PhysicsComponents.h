@@ -3,7 +3,7 @@
 namespace eng {
 
 /// Registers the physics components for scene and template files under their class names:
-/// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider.
+/// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, WheelCollider.
 void RegisterPhysicsComponents();
 
 } // namespace eng

@@ -184,7 +184,7 @@ void WheelCollider::Step(float dt, PhysicsWorld& physics, Rigidbody& rigidbody)
     // last step while the wheel stays on the ground (the body's own motion plus the road's shape,
     // smooth across mesh facets and immune to noisy edge normals); on touching down or after a
     // teleport it is the approach speed along the normal.
-    const float unloaded = travel * Clamp01(suspensionSpring.targetPosition);
+    const float unloaded = travel * (1.0f - Clamp01(suspensionSpring.targetPosition));
     const bool following = grounded && !rigidbody.transform().hasChanged();
     const float closing = following ? (lastHang - hang) / dt : -Dot(relative, normal);
     float load = suspensionSpring.spring * (unloaded - hang) + suspensionSpring.damper * closing;
@@ -209,7 +209,9 @@ void WheelCollider::Step(float dt, PhysicsWorld& physics, Rigidbody& rigidbody)
         rigidbody.AddForceAtPosition(support, point);
         rigidbody.AddForceAtPosition(traction, point + up * lift);
     }
-    if (ground && ground != &rigidbody && !ground->isKinematic) ground->AddForceAtPosition(-(support + traction), point);
+    if (ground && ground != &rigidbody && !ground->isKinematic) {
+        ground->AddForceAtPosition(-(support + traction), point);   // what the car stands on is pushed back
+    }
 
     grounded = true;
     lastHang = hang;

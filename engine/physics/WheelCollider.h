@@ -34,9 +34,9 @@ struct EnumNames<WheelProbe> {
 struct SuspensionSpring {
     float spring = 35000.0f;       // N/m
     float damper = 4500.0f;        // N·s/m
-    // Where the unloaded spring holds the wheel, as a fraction of the travel below the mount:
-    // 1 fully extended, 0 fully compressed. The car's weight compresses it further by
-    // load / spring; above that point the wheel carries nothing.
+    // Where the unloaded spring holds the wheel, as a fraction of the travel from fully extended
+    // (0) to fully compressed (1). The car's weight compresses it further by load / spring; a
+    // wheel hanging lower than that point carries nothing.
     float targetPosition = 0.5f;
 
     void Describe(FieldVisitor& visitor);

@@ -39,7 +39,8 @@ float Secant(const WheelFrictionCurve& c, float n)
 TyreGrip Gains(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
                float sidewaysSlip)
 {
-    const float n = std::sqrt(Square(forwardSlip / ExtremumSlip(forward)) + Square(sidewaysSlip / ExtremumSlip(sideways)));
+    const float n =
+        std::sqrt(Square(forwardSlip / ExtremumSlip(forward)) + Square(sidewaysSlip / ExtremumSlip(sideways)));
     if (!std::isfinite(n)) return {};
     return {Secant(forward, n), Secant(sideways, n)};
 }

@@ -80,8 +80,8 @@ void Wheels::Regroup()
         if (wheel->hasVehicleSubsteps && wheel->body) Configure(*wheel);
     }
     for (WheelCollider* wheel : wheels) {
-        wheel->wheelsOnBody = static_cast<int>(
-            std::count_if(wheels.begin(), wheels.end(), [&](const WheelCollider* w) { return w->body == wheel->body; }));
+        const auto sameBody = [&](const WheelCollider* w) { return w->body == wheel->body; };
+        wheel->wheelsOnBody = static_cast<int>(std::count_if(wheels.begin(), wheels.end(), sameBody));
         for (const auto& [handle, steps] : vehicles) {
             if (wheel->body == handle) wheel->substeps = steps;
         }

@@ -21,6 +21,7 @@ class PhysicsWorld;
 /// the ground and add their forces → the physics world integrates those forces in that same step.
 class Wheels final : public Subsystem {
 public:
+    /// The wheels' service of `world`; logs an error if the world already has its PhysicsWorld.
     explicit Wheels(World& world);
     ~Wheels() override;
     Wheels(const Wheels&) = delete;

@@ -346,12 +346,6 @@ void DRV_CarControllerV3::OnDisable()
     }
 }
 
-void DRV_CarControllerV3::Start()
-{
-    // The vehicle camera and the mobile nitro button are not part of the game yet: the nitro
-    // gauge is this vehicle's own `nosimage`.
-}
-
 void DRV_CarControllerV3::OnDestroy()
 {
     OnDisable();

@@ -181,8 +181,8 @@ public:
     bool useNOS = false;
     float NoS = 100.0f;               // reservoir tested by _boostInput
     float NoSRegenerateTime = 10.0f;  // accumulates time spent not boosting
-    // The nitro gauge: a fill value in [0, 1] drained while boosting and refilled otherwise; the
-    // mobile nitro button shows the player vehicle's one.
+    // The nitro gauge: a fill value in [0, 1] drained while boosting and refilled otherwise. Each
+    // vehicle has its own; the mobile nitro button shows the player vehicle's.
     float nosimage = 1.0f;
     bool useTurbo = false;
     float turboBoost = 0.0f;          // 0..30
@@ -244,7 +244,6 @@ protected:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const eng::Collision& collision) override;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-void DRV_Skidmarks::Mesh::Clear()
+void DRV_Skidmarks::StripMesh::Clear()
 {
     vertices.clear();
     normals.clear();
@@ -60,15 +60,18 @@ int DRV_Skidmarks::AddSkidMark(eng::Vec3 pos, eng::Vec3 normal, float intensity,
     return added;
 }
 
-void DRV_Skidmarks::LateUpdate()
+const DRV_Skidmarks::StripMesh& DRV_Skidmarks::mesh()
 {
-    if (!updated) return;
-    updated = false;
-    RebuildMesh();
+    if (updated) {
+        updated = false;
+        RebuildMesh();
+    }
+    return stripMesh;
 }
 
 void DRV_Skidmarks::RebuildMesh()
 {
+    StripMesh& mesh = stripMesh;
     mesh.Clear();
     if (maxMarks <= 0) return;
     const int slots = std::min(numMarks, maxMarks);

@@ -8,8 +8,9 @@
 // One skid-mark strip mesh for one ground material. Wheels add sections through the scene's
 // DRV_SkidmarksManager; consecutive sections of a strip become quads. The sections live in a
 // ring of `maxMarks` slots, so the oldest marks are overwritten once the ring is full. The mesh
-// is rebuilt after all movement of a frame in which a section was added; the section intensity
-// reaches the renderer only as the alpha of the vertex colour.
+// is rebuilt when it is read after sections were added (the renderer reads it after all movement
+// of a frame), so headless races never pay for it; the section intensity reaches the renderer
+// only as the alpha of the vertex colour.
 class DRV_Skidmarks : public eng::Component {
 public:
     struct markSection {
@@ -23,7 +24,7 @@ public:
     };
 
     // The strip geometry: quad k uses vertices 4k..4k+3. Buffers keep their capacity between rebuilds.
-    struct Mesh {
+    struct StripMesh {
         std::vector<eng::Vec3> vertices;
         std::vector<eng::Vec3> normals;
         std::vector<eng::Vec4> tangents;
@@ -41,22 +42,23 @@ public:
 
     std::int32_t numMarks = 0;      // sections laid so far; the ring slot is numMarks mod maxMarks
     std::vector<markSection> skidmarks;
-    bool updated = false;
-    Mesh mesh;
+    bool updated = false;           // the mesh must be rebuilt before it is read
 
     /// Adds a section and returns the index to pass as `lastIndex` next time (−1 to start a new
     /// strip). A negative intensity adds nothing and returns −1; a point too close to the
     /// previous section adds nothing and returns `lastIndex`.
     int AddSkidMark(eng::Vec3 pos, eng::Vec3 normal, float intensity, int lastIndex);
-    /// Rebuilds `mesh` from the ring (what the after-movement pass does when `updated`).
-    void RebuildMesh();
+    /// The strip mesh, rebuilt first when sections were added since it was last read.
+    const StripMesh& mesh();
 
     void Describe(eng::FieldVisitor& v) override;
 
 protected:
     void Start() override;
-    void LateUpdate() override;
 
 private:
     void EnsureRing();
+    void RebuildMesh();
+
+    StripMesh stripMesh;
 };

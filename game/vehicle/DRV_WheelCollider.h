@@ -8,6 +8,7 @@
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_SkidmarksManager.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,12 @@ protected:
 
 private:
     const DRV_GroundMaterials::GroundMaterialFrictions& GroundRow() const;
-    void Frictions(DRV_CarControllerV3& vehicle, const GroundHit& hit);
-    void Drift(DRV_CarControllerV3& vehicle, const GroundHit& hit);
+    void Frictions(DRV_CarControllerV3& car, const GroundHit& hit);
+    void Drift(DRV_CarControllerV3& car, const GroundHit& hit);
     void SkidMarks(const GroundHit& hit, float dt);
-    void Drive(DRV_CarControllerV3& vehicle);
-    void Brakes(DRV_CarControllerV3& vehicle);
-    void AlignModel(DRV_CarControllerV3& vehicle, float deltaTime);
+    void Drive(DRV_CarControllerV3& car);
+    void Brakes(DRV_CarControllerV3& car);
+    void AlignModel(DRV_CarControllerV3& car, float deltaTime);
     void MakePivot();
     void FindParts();
 

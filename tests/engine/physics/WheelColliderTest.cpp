@@ -15,9 +15,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -95,8 +95,9 @@ struct Rig {
         body->angularDrag = 0.0f;
         car->AddComponent<eng::BoxCollider>().size = {1.8f, 0.5f, 4.2f};
         drag = &car->AddComponent<Drag>();
-        const std::array<glm::vec3, 4> mounts{glm::vec3(-0.8f, kMountHeight, 1.3f), glm::vec3(0.8f, kMountHeight, 1.3f),
-                                              glm::vec3(-0.8f, kMountHeight, -1.3f), glm::vec3(0.8f, kMountHeight, -1.3f)};
+        const std::array<glm::vec3, 4> mounts{
+            glm::vec3(-0.8f, kMountHeight, 1.3f), glm::vec3(0.8f, kMountHeight, 1.3f),
+            glm::vec3(-0.8f, kMountHeight, -1.3f), glm::vec3(0.8f, kMountHeight, -1.3f)};
         for (int i = 0; i < 4; ++i) {
             eng::Object& mount = world.CreateObject("Wheel" + std::to_string(i), car);
             mount.transform().SetLocalPosition(mounts[static_cast<std::size_t>(i)]);
@@ -136,20 +137,26 @@ struct Rig {
 // point, then compressed by the load over the spring rate.
 float RideHeight(const WheelCollider& w)
 {
-    const float unloaded = w.suspensionDistance * w.suspensionSpring.targetPosition;
+    const float unloaded = w.suspensionDistance * (1.0f - w.suspensionSpring.targetPosition);
     const float sag = kMass * kGravity / 4.0f / w.suspensionSpring.spring;
     return w.radius + unloaded - sag - kMountHeight;
 }
 
 // ------------------------------------------------------------------ standing
 
-class WheelRestTest : public ::testing::TestWithParam<WheelProbe> {};
+struct RestCase {
+    std::string_view name;
+    WheelProbe probe;
+    float targetPosition;
+};
+class WheelRestTest : public ::testing::TestWithParam<RestCase> {};
 
 TEST_P(WheelRestTest, StandsAtTheRideHeightOfItsSpringsAndStaysPut)
 {
     RigSetup setup;
-    setup.probe = GetParam();
+    setup.probe = GetParam().probe;
     Rig rig(setup);
+    for (WheelCollider* w : rig.wheels) w->suspensionSpring.targetPosition = GetParam().targetPosition;
     rig.Step(5 * kPerSecond);
     EXPECT_NEAR(rig.position().y, RideHeight(rig.wheel(FrontLeft)), 2e-3f);
     for (WheelCollider* w : rig.wheels) {
@@ -173,8 +180,12 @@ TEST_P(WheelRestTest, StandsAtTheRideHeightOfItsSpringsAndStaysPut)
     EXPECT_NEAR(rig.wheel(RearLeft).rpm(), 0.0f, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(WheelProbes, WheelRestTest, ::testing::Values(WheelProbe::Ray, WheelProbe::Sphere),
-                         [](const auto& row) { return row.param == WheelProbe::Ray ? "Ray" : "Sphere"; });
+INSTANTIATE_TEST_SUITE_P(WheelSprings, WheelRestTest,
+                         ::testing::Values(RestCase{"Ray", WheelProbe::Ray, 0.5f},
+                                           RestCase{"Sphere", WheelProbe::Sphere, 0.5f},
+                                           RestCase{"UnloadedNearFullExtension", WheelProbe::Ray, 0.1f},
+                                           RestCase{"UnloadedNearFullCompression", WheelProbe::Ray, 0.7f}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WheelContactTest, AirborneWheelReportsAZeroedHitAndHangsAtFullTravel)
 {
@@ -483,7 +494,8 @@ TEST_P(WheelHighSpeedTest, ThreeHundredKmhOverABumpAndAKerbStaysFiniteAndOnTheRo
     for (int i = 0; i < 5 * kPerSecond; ++i) {
         rig.Step(1);
         const glm::vec3 p = rig.position();
-        ASSERT_TRUE(eng::IsFinite(p) && eng::IsFinite(rig.body->velocity()) && eng::IsFinite(rig.body->angularVelocity()))
+        ASSERT_TRUE(eng::IsFinite(p) && eng::IsFinite(rig.body->velocity()) &&
+                    eng::IsFinite(rig.body->angularVelocity()))
             << "step " << i;
         for (WheelCollider* w : rig.wheels) {
             WheelHit hit;

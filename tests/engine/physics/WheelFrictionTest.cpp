@@ -68,7 +68,8 @@ TEST(WheelFrictionCurveShapeTest, RisesToTheExtremumThenMovesSteadilyToTheAsympt
 TEST(WheelCombinedGripTest, EachSlipAloneFollowsItsCurveAndALockedWheelLosesCornering)
 {
     for (float s : {-1.0f, -0.3f, 0.05f, 0.4f, 0.9f}) {
-        EXPECT_FLOAT_EQ(eng::CombinedGrip(kForward, kSideways, s, 0.0f).forward, std::copysign(kForward.Evaluate(s), s));
+        EXPECT_FLOAT_EQ(eng::CombinedGrip(kForward, kSideways, s, 0.0f).forward,
+                        std::copysign(kForward.Evaluate(s), s));
         EXPECT_FLOAT_EQ(eng::CombinedGrip(kForward, kSideways, 0.0f, s).sideways,
                         std::copysign(kSideways.Evaluate(s), s));
     }
@@ -192,7 +193,8 @@ TEST(WheelSpinTest, TorqueBeyondGripSpinsTheWheelAndLimitsTheForce)
     for (int i = 0; i < 50; ++i) force = eng::AdvanceTyre(burnout, wheel, standing, kStep, 5);
     EXPECT_GT(burnout.angularVelocity, 50.0f);
     EXPECT_NEAR(burnout.forwardSlip, 1.0f, 0.01f);
-    EXPECT_NEAR(force.forward, kForward.asymptoteValue * standing.load, 0.02f * kForward.asymptoteValue * standing.load);
+    const float sliding = kForward.asymptoteValue * standing.load;
+    EXPECT_NEAR(force.forward, sliding, 0.02f * sliding);
 }
 
 TEST(WheelRobustnessTest, ExtremeInputsGiveFiniteResults)
