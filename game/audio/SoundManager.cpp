@@ -1,5 +1,11 @@
 #include "game/audio/SoundManager.h"
 
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/store/SettingsStore.h"
+#include "game/common/GameStore.h"
+#include "game/common/StoredKeys.h"
+
 SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::Describe(eng::FieldVisitor& v)
@@ -8,7 +14,21 @@ void SoundManager::Describe(eng::FieldVisitor& v)
     eng::Field(v, "musicStart", musicStart);
 }
 
-void SoundManager::OnCreate() { instance = this; }
+void SoundManager::OnCreate()
+{
+    instance = this;
+    SetVolume();
+}
+
+void SoundManager::SetVolume() { ApplyStoredVolume(world()); }
+
+void SoundManager::ApplyStoredVolume(eng::World& world)
+{
+    auto* audio = world.GetSubsystem<eng::Audio>();
+    if (!audio) return;
+    const eng::SettingsStore& store = GameStore::Get();
+    audio->SetMasterVolume(store.HasKey(keys::MasterVolume) ? store.GetFloat(keys::MasterVolume) : 1.0f);
+}
 
 void SoundManager::OnDestroy()
 {

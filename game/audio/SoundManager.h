@@ -42,8 +42,10 @@ public:
 
     void StartMusic() {}
     void PlayDefaultSound(std::string_view /*clip*/) {}
-    /// Re-applies the stored master volume.
-    void SetVolume() {}
+    /// Sets the listener's master volume to the stored "MasterVolume" (1.0 when absent).
+    void SetVolume();
+    /// The same for a scene without a sound manager.
+    static void ApplyStoredVolume(eng::World& world);
 
     void Describe(eng::FieldVisitor& v) override;
 

@@ -1,5 +1,7 @@
 #include "game/race/RaceManager.h"
 
+#include "engine/audio/Audio.h"
+
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -521,12 +523,18 @@ void RaceManager::PauseRace()
         // Back to the state before the pause: a knocked-out player stays out.
         SwitchRaceState(stateBeforePause);
         world().time().SetTimeScale(1.0f);
-        if (SoundManager::instance) SoundManager::instance->SetVolume();
+        // Without a sound manager nothing would ever unmute the scene.
+        if (SoundManager::instance) {
+            SoundManager::instance->SetVolume();
+        } else {
+            SoundManager::ApplyStoredVolume(world());
+        }
         return;
     }
     stateBeforePause = _raceState;
     SwitchRaceState(RaceState::Paused);
     world().time().SetTimeScale(kPausedTimeScale);
+    if (auto* audio = world().GetSubsystem<eng::Audio>()) audio->SetMasterVolume(0.0f);
 }
 
 // ---------------------------------------------------------------- respawn

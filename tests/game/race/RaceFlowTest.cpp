@@ -1,9 +1,12 @@
 // Whole races on the test track: real triggers, timers and standings, racers pushed by TestDriver.
 #include "TestTrack.h"
 
+#include "engine/audio/Audio.h"
+
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/store/SettingsStore.h"
+#include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
@@ -283,9 +286,13 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     track.Run(1.0);
 
     RaceManager& race = track.manager();
+    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::Paused);
     EXPECT_FLOAT_EQ(track.world.time().timeScale(), 0.01f);
+    eng::Audio* audio = track.world.GetSubsystem<eng::Audio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->masterVolume(), 0.0f) << "a paused race is muted";
     const float counter = race.eliminationCounter;
     const eng::Vec3 position = track.playerCar()->transform().position();
     for (int frame = 0; frame < 60; ++frame) track.world.Frame(1.0f / 60.0f);   // one real second
@@ -294,6 +301,7 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::Racing);
     EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(audio->masterVolume(), 0.6f) << "resuming restores the stored master volume";
 
     ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.playerStats()->knockedOut; }));
     race.PauseRace();

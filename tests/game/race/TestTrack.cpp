@@ -4,6 +4,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SimulationServices.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/SettingsStore.h"
 #include "game/ai/DRV_AICarController.h"
@@ -163,7 +164,7 @@ float TestTrack::LapSeconds(float speed, int slot)
 TestTrack::TestTrack(std::uint64_t seed) : world(seed), store(eng::SettingsStore::InMemory())
 {
     PlayerData::UseStore(store.get());
-    world.AddSubsystem<eng::PhysicsWorld>();
+    eng::AddSimulationServices(world);
     world.AddScene("Empty", nullptr);
     eng::Layers& layers = world.layers();
     const int parts = layers.Declare("CarParts");
