@@ -1,4 +1,5 @@
 #include "Demo.h"
+#include "Dyno.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -95,6 +96,13 @@ int main(int argc, char** argv)
     addCommonOptions(demo);
     demo->add_option("--frames", frames, "frames of 1/60 s to run")->check(CLI::Range(1, 10'000'000));
 
+    racer::DynoOptions dynoOptions;
+    CLI::App* dyno = app.add_subcommand("dyno", "measure a vehicle on a flat test ground");
+    addCommonOptions(dyno);
+    dyno->add_flag("--list", dynoOptions.list, "print the vehicle names, one a line");
+    dyno->add_option("--vehicle", dynoOptions.vehicle, "vehicle template to measure");
+    dyno->add_flag("--json", dynoOptions.json, "print one JSON object");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -102,5 +110,11 @@ int main(int argc, char** argv)
         return code == 0 ? 0 : 2;
     }
     if (demo->parsed()) return RunDemo(options, frames);
+    if (dyno->parsed()) {
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        dynoOptions.seed = options.seed;
+        return racer::RunDyno(*resources, dynoOptions);
+    }
     return 2;
 }

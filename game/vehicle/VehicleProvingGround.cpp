@@ -2,8 +2,8 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Wheels.h"
+#include "engine/platform/EngineComponents.h"
+#include "engine/platform/SimulationServices.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "game/vehicle/DRV.h"
@@ -20,12 +20,11 @@
 VehicleProvingGround::VehicleProvingGround(const eng::Resources& assets, std::uint64_t seed)
     : home(seed), resources(&assets)
 {
+    eng::RegisterEngineComponents();
     RegisterVehicleComponents();
     DRV_Settings::UseResources(resources);
     DRV_GroundMaterials::UseResources(resources);
-    // Wheels push before the bodies move in the same step.
-    home.AddSubsystem<eng::Wheels>(home);
-    home.AddSubsystem<eng::PhysicsWorld>();
+    eng::AddSimulationServices(home);
     files = &home.AddSubsystem<eng::SceneFiles>(home, assets);
 
     // Tiles rather than one long box: ray tests against very large boxes lose precision.
