@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/resources/Json.h"
+#include "engine/resources/JsonFields.h"
 #include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -22,65 +23,31 @@ struct PendingComponent {
     JsonObject json;
 };
 
-// Reads the fields a component describes from its JSON object. The value pass sets values and
-// the sizes of lists; the reference pass (after the whole file is built) resolves paths.
-class FieldReader final : public FieldVisitor {
+// Turns a reference path of a file into the object or component it names.
+class ReferenceResolver {
 public:
-    enum class Pass { Values, References };
-
-    FieldReader(Pass which, JsonObject object, Object& component, std::span<Object* const> tops,
-                std::function<Result<Object*>(std::string_view)> templates)
-        : pass(which), owner(&component), fileTops(tops), loadTemplate(std::move(templates))
+    ReferenceResolver(Object& component, std::span<Object* const> tops,
+                      const std::function<Result<Object*>(std::string_view)>& templates)
+        : owner(&component), fileTops(tops), loadTemplate(&templates)
     {
-        frames.push_back({object, {}, 0, false});
     }
 
-    void Value(std::string_view name, bool& value) override
+    void operator()(const JsonValue& v, HandleBase& handle, const ReferenceTarget& target) const
     {
-        if (auto v = Read(name)) value = v->AsBool();
-    }
-    void Value(std::string_view name, std::int32_t& value) override
-    {
-        if (auto v = Read(name)) value = v->AsInt();
-    }
-    void Value(std::string_view name, float& value) override
-    {
-        if (auto v = Read(name)) value = v->AsNumber();
-    }
-    void Value(std::string_view name, std::string& value) override
-    {
-        if (auto v = Read(name)) value = v->AsString();
-    }
-    void Value(std::string_view name, glm::vec2& value) override { Numbers(name, &value.x, 2); }
-    void Value(std::string_view name, glm::vec3& value) override { Numbers(name, &value.x, 3); }
-    void Value(std::string_view name, glm::vec4& value) override { Numbers(name, &value.x, 4); }
-    void Value(std::string_view name, glm::quat& value) override
-    {
-        glm::vec3 degrees{0.0f};
-        if (Numbers(name, &degrees.x, 3)) value = Euler(degrees);
-    }
-    void Enum(std::string_view name, std::int32_t& value, std::span<const std::string_view> names) override
-    {
-        if (auto v = Read(name)) value = static_cast<std::int32_t>(v->AsIndexOf(names));
-    }
-    void Reference(std::string_view name, HandleBase& handle, const ReferenceTarget& target) override
-    {
-        auto v = Find(name);
-        if (pass != Pass::References || !v) return;
-        if (v->Json() && v->Json()->is_null()) {
+        if (v.Json() && v.Json()->is_null()) {
             handle = {};
             return;
         }
-        const std::string path = v->AsString();
+        const std::string path = v.AsString();
         if (path.empty()) {
             handle = {};
             return;
         }
         Object* object = nullptr;
         if (path.front() == '@') {
-            Result<Object*> found = loadTemplate(std::string_view(path).substr(1));
+            Result<Object*> found = (*loadTemplate)(std::string_view(path).substr(1));
             if (!found) {
-                v->Fail("template \"" + path.substr(1) + "\" could not be loaded: " + found.error().ToString());
+                v.Fail("template \"" + path.substr(1) + "\" could not be loaded: " + found.error().ToString());
                 return;
             }
             object = *found;
@@ -88,71 +55,18 @@ public:
             object = Resolve(path);
         }
         if (!object) {
-            v->Fail("no object at \"" + path + "\"");
+            v.Fail("no object at \"" + path + "\"");
             return;
         }
         const HandleBase found = target.Find(*object);
         if (!found.Raw()) {
-            v->Fail("\"" + object->name() + "\" has no " + target.kind + " for \"" + std::string(name) + "\"");
+            v.Fail("\"" + object->name() + "\" has no " + target.kind + " for this reference");
             return;
         }
         handle = found;
     }
 
-    bool BeginRecord(std::string_view name) override
-    {
-        auto v = Find(name);
-        if (!v) return false;
-        frames.push_back({v->AsObject(), {}, 0, false});
-        return frames.back().object.IsPresent();
-    }
-    void EndRecord() override
-    {
-        if (pass == Pass::Values) frames.back().object.RejectUnknownFields();
-        frames.pop_back();
-    }
-    std::size_t BeginList(std::string_view name, std::size_t currentSize) override
-    {
-        auto v = Find(name);
-        Frame frame{JsonObject(frames.back().object), {}, 0, true};
-        const bool present = v && v->IsPresent();
-        if (present) frame.elements = v->AsArray();
-        frames.push_back(std::move(frame));
-        // An absent list keeps its defaults; a present one has exactly its stored elements.
-        return present ? frames.back().elements.size() : currentSize;
-    }
-    void Element(std::size_t index) override { frames.back().index = index; }
-    void EndList() override { frames.pop_back(); }
-
 private:
-    struct Frame {
-        JsonObject object;
-        std::vector<JsonValue> elements;
-        std::size_t index;
-        bool isList;
-    };
-
-    std::optional<JsonValue> Find(std::string_view name)
-    {
-        Frame& top = frames.back();
-        if (name.empty()) {
-            if (top.isList && top.index < top.elements.size()) return top.elements[top.index];
-            return std::nullopt;
-        }
-        if (top.isList) return std::nullopt;
-        return top.object.Find(name);
-    }
-    std::optional<JsonValue> Read(std::string_view name)
-    {
-        if (pass != Pass::Values) return std::nullopt;
-        return Find(name);
-    }
-    bool Numbers(std::string_view name, float* out, std::size_t count)
-    {
-        auto v = Read(name);
-        return v && v->AsNumbers(std::span<float>(out, count));
-    }
-
     Object* Resolve(std::string_view path) const
     {
         const Object* at = owner;
@@ -183,11 +97,9 @@ private:
         return const_cast<Object*>(at);
     }
 
-    Pass pass;
     Object* owner;
     std::span<Object* const> fileTops;
-    std::function<Result<Object*>(std::string_view)> loadTemplate;
-    std::vector<Frame> frames;
+    const std::function<Result<Object*>(std::string_view)>* loadTemplate;
 };
 
 class TreeBuilder {
@@ -240,13 +152,13 @@ public:
     void ReadFields(std::span<Object* const> fileTops)
     {
         for (auto& p : pending) {
-            FieldReader values(FieldReader::Pass::Values, p.json, p.component->object(), fileTops, templates);
+            JsonFieldReader values(JsonFieldReader::Pass::Values, p.json);
             p.component->Describe(values);
             p.json.RejectUnknownFields();
         }
         for (auto& p : pending) {
-            FieldReader references(FieldReader::Pass::References, p.json, p.component->object(), fileTops,
-                                   templates);
+            JsonFieldReader references(JsonFieldReader::Pass::References, p.json,
+                                       ReferenceResolver(p.component->object(), fileTops, templates));
             p.component->Describe(references);
         }
     }

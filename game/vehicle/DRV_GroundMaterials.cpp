@@ -1,7 +1,7 @@
 #include "game/vehicle/DRV_GroundMaterials.h"
 
 #include "engine/core/Log.h"
-#include "game/vehicle/DRV_ResourceReader.h"
+#include "engine/resources/JsonFields.h"
 
 #include <map>
 
@@ -29,7 +29,7 @@ DRV_GroundMaterials& DRV_GroundMaterials::Instance()
         if (!groundResources) {
             eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground",
                             kResourcePath);
-        } else if (read = drv_resources::Read(*groundResources, kResourcePath, table); !read) {
+        } else if (read = eng::ReadJsonResource(*groundResources, kResourcePath, table); !read) {
             eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath,
                             read.error().ToString());
             table = DRV_GroundMaterials{};

@@ -1,7 +1,7 @@
 #include "game/vehicle/DRV_Settings.h"
 
 #include "engine/core/Log.h"
-#include "game/vehicle/DRV_ResourceReader.h"
+#include "engine/resources/JsonFields.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ DRV_Settings& DRV_Settings::Instance()
         settings = DRV_Settings{};
         if (!settingsResources) {
             eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
-        } else if (const eng::Status read = drv_resources::Read(*settingsResources, kResourcePath, settings); !read) {
+        } else if (const eng::Status read = eng::ReadJsonResource(*settingsResources, kResourcePath, settings); !read) {
             eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
             settings = DRV_Settings{};
         }
