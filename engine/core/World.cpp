@@ -289,7 +289,7 @@ std::unique_ptr<Object> World::CloneTree(const Object& source, std::vector<std::
     return copy;
 }
 
-Object& World::Instantiate(const Object& source, Object* parent)
+std::unique_ptr<Object> World::Copy(const Object& source)
 {
     std::vector<std::pair<const void*, HandleBase>> pairs;
     std::unique_ptr<Object> copy = CloneTree(source, pairs);
@@ -301,6 +301,12 @@ Object& World::Instantiate(const Object& source, Object* parent)
         for (auto& c : o->components) c->Describe(remap);
     }
     copy->objectName += "(Clone)";
+    return copy;
+}
+
+Object& World::Instantiate(const Object& source, Object* parent)
+{
+    std::unique_ptr<Object> copy = Copy(source);
     if (!parent) {
         copy->pose.localPos = source.pose.position();
         copy->pose.localRot = source.pose.rotation();
@@ -314,16 +320,7 @@ Object& World::Instantiate(const Object& source, Object* parent)
 
 Object& World::Instantiate(const Object& source, glm::vec3 position, glm::quat rotation, Object* parent)
 {
-    std::vector<std::pair<const void*, HandleBase>> pairs;
-    std::unique_ptr<Object> copy = CloneTree(source, pairs);
-    const CopyMap map(pairs.begin(), pairs.end());
-    RemapReferences remap(map);
-    std::vector<Object*> objects = copy->Descendants();
-    objects.insert(objects.begin(), copy.get());
-    for (Object* o : objects) {
-        for (auto& c : o->components) c->Describe(remap);
-    }
-    copy->objectName += "(Clone)";
+    std::unique_ptr<Object> copy = Copy(source);
     Object& object = *copy;
     Place(std::move(copy), parent);
     object.pose.SetPositionAndRotation(position, rotation);

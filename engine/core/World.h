@@ -201,6 +201,8 @@ private:
     void UnloadActiveScene();
     Status BuildScene(const SceneEntry& entry, int index);
     std::unique_ptr<Object> CloneTree(const Object& source, std::vector<std::pair<const void*, HandleBase>>& map);
+    // A detached deep copy with references remapped, named "<name>(Clone)".
+    std::unique_ptr<Object> Copy(const Object& source);
     std::unique_ptr<Object> Take(Object& object);
     void Place(std::unique_ptr<Object> object, Object* parent);
     template <typename Hook>
