@@ -1,6 +1,13 @@
 #pragma once
 #include "engine/core/Component.h"
 
-// The route container of the computer drivers. The race only hands it to each opponent's
-// waypoint driver; its waypoint list is not part of this class yet.
-class DRV_AIWaypointsContainer : public eng::Component {};
+#include <vector>
+
+// The route of the waypoint drivers: scene points in driving order, driven lap after lap. The
+// race hands it to each opponent's DRV_AICarController when the opponent is spawned.
+class DRV_AIWaypointsContainer : public eng::Component {
+public:
+    std::vector<eng::Handle<eng::Object>> waypoints;
+
+    void Describe(eng::FieldVisitor& v) override { eng::Field(v, "waypoints", waypoints); }
+};

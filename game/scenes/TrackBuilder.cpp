@@ -1,0 +1,372 @@
+#include "game/scenes/TrackBuilder.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/Rotation.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/resources/Json.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "game/ai/Brakezone.h"
+#include "game/ai/DRV_AIBrakeZone.h"
+#include "game/ai/DRV_AIBrakeZonesContainer.h"
+#include "game/ai/DRV_AIWaypointsContainer.h"
+#include "game/audio/SoundManager.h"
+#include "game/race/Checkpoint.h"
+#include "game/race/CheckpointContainer.h"
+#include "game/race/DataLoader.h"
+#include "game/race/PathCreator.h"
+#include "game/race/ProgressTracker.h"
+#include "game/race/RaceManager.h"
+#include "game/race/RankManager.h"
+#include "game/race/ReplayManager.h"
+#include "game/race/SpawnpointContainer.h"
+#include "game/race/WaypointCircuit.h"
+#include "game/race_ui/CameraManager.h"
+#include "game/race_ui/RaceUI.h"
+#include "game/scenes/TrackMesh.h"
+#include "game/vehicle/DRV_GroundMaterials.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+using eng::Vec3;
+
+constexpr float kTriggerHeight = 6.0f;      // gates reach from just below the road to well above a car
+constexpr float kTriggerDepth = 2.0f;       // along the road: no car passes it between two steps
+constexpr float kNitroLead = 30.0f;         // into a straight before the nitro spot
+constexpr float kNitroDepth = 4.0f;
+constexpr float kCheckpointSlack = 1.5f;    // time given over the reference pace
+constexpr float kBrakeZoneHeight = 5.0f;
+
+Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+
+std::string NodeName(std::size_t index) { return fmt::format("{:03}", index); }
+
+// Objects are filled in while inactive, so their components come to life with every field set
+// and every child in place.
+eng::Object& Inactive(eng::World& world, std::string_view name, eng::Object* parent = nullptr)
+{
+    eng::Object& object = world.CreateObject(name, parent);
+    object.SetActive(false);
+    return object;
+}
+
+eng::Object& Placed(eng::World& world, std::string_view name, eng::Object* parent, Vec3 position, eng::Quat rotation)
+{
+    eng::Object& object = world.CreateObject(name, parent);
+    object.transform().SetPositionAndRotation(position, rotation);
+    return object;
+}
+
+eng::BoxCollider& Trigger(eng::Object& object, Vec3 size)
+{
+    auto& box = object.AddComponent<eng::BoxCollider>();
+    box.size = size;
+    box.isTrigger = true;
+    return box;
+}
+
+// An upright gate across the whole drivable width (verges included) at `distance`.
+eng::Object& Gate(eng::World& world, const TrackLayout& layout, std::string_view name, eng::Object* parent, float distance)
+{
+    const TrackSection s = layout.SectionAt(distance);
+    const float left = s.vergeEdge[static_cast<std::size_t>(TrackSide::Left)];
+    const float right = s.vergeEdge[static_cast<std::size_t>(TrackSide::Right)];
+    const Vec3 middle = s.centre + s.right * (0.5f * (right - left)) + eng::Up * (0.5f * kTriggerHeight - 0.5f);
+    eng::Object& gate = Placed(world, name, parent, middle, eng::LookRotation(Flat(s.forward)));
+    Trigger(gate, {left + right + 1.0f, kTriggerHeight, kTriggerDepth});
+    return gate;
+}
+
+class TrackSceneBuilder {
+public:
+    TrackSceneBuilder(eng::World& home, const Track& built) : world(home), track(built.description), layout(built.layout) {}
+
+    eng::Status Build()
+    {
+        // The data loader comes to life first: the race manager's creation calls it.
+        world.CreateObject("DataLoader").AddComponent<DataLoader>();
+        world.CreateObject("RankManager").AddComponent<RankManager>();
+        world.CreateObject("RaceUI").AddComponent<RaceUI>();
+        world.CreateObject("CameraManager").AddComponent<CameraManager>();
+        world.CreateObject("SoundManager").AddComponent<SoundManager>();
+
+        TrackMeshes meshes = BuildTrackMeshes(track, layout);
+        Geometry(meshes);
+        BakeNavigation(meshes.drivable);
+        Route();
+        Grid();
+        Gate(world, layout, TrackObjects::kFinishLine, nullptr, 0.0f).SetTag("FinishLine");
+        Checkpoints();
+        BrakeZones();
+        NitroTriggers();
+        Waypoints();
+        Race();
+        return {};
+    }
+
+private:
+    void Geometry(TrackMeshes& meshes)
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kGeometry);
+        const int ground = world.layers().NameToLayer("Ground");
+        for (TrackGroundPart& part : meshes.ground) {
+            eng::Object& band = world.CreateObject(fmt::format("{} ({})", part.band, part.surface), &root);
+            band.SetLayer(ground);
+            auto& collider = band.AddComponent<eng::MeshCollider>();
+            collider.sharedMesh = std::make_shared<const eng::TriangleMesh>(std::move(part.mesh));
+            // One instance per name for the process: the ground table matches wheels' contacts by identity.
+            collider.sharedMaterial = DRV_GroundMaterials::PhysicsMaterialNamed(part.surface);
+        }
+        if (!meshes.barriers.indices.empty()) {
+            auto& walls = world.CreateObject(TrackObjects::kBarriers, &root).AddComponent<eng::MeshCollider>();
+            walls.sharedMesh = std::make_shared<const eng::TriangleMesh>(std::move(meshes.barriers));
+        }
+        if (!layout.props.empty()) {
+            eng::Object& props = world.CreateObject("Props", &root);
+            for (const TrackPropPlacement& prop : layout.props) {
+                Placed(world, prop.name, &props, prop.centre, prop.rotation).AddComponent<eng::BoxCollider>().size = prop.size;
+            }
+        }
+        root.SetActive(true);
+    }
+
+    void BakeNavigation(const eng::TriangleMesh& drivable)
+    {
+        eng::Navigation* navigation = world.GetSubsystem<eng::Navigation>();
+        if (!navigation) return;
+        eng::Result<eng::NavMesh> mesh = eng::NavMesh::Build(drivable.vertices, drivable.indices);
+        if (!mesh) {
+            eng::log::Error("{}: the navigation mesh did not build ({}); computer drivers steer without it", track.file,
+                            mesh.error().ToString());
+            return;
+        }
+        if (const eng::Status set = navigation->SetMesh(std::move(*mesh)); !set) {
+            eng::log::Error("{}: the navigation mesh was refused ({})", track.file, set.error().ToString());
+        }
+    }
+
+    void Route()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kRoute);
+        const auto count = std::max<std::size_t>(4, static_cast<std::size_t>(std::lround(layout.length / TrackObjects::kNodeSpacing)));
+        const float step = layout.length / static_cast<float>(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const TrackSection s = layout.SectionAt(static_cast<float>(k) * step);
+            Placed(world, NodeName(k), &root, s.centre + eng::Up * TrackObjects::kNodeLift, eng::LookRotation(s.forward, s.normal));
+        }
+        root.AddComponent<WaypointCircuit>();
+        root.AddComponent<PathCreator>();
+        root.SetActive(true);
+        route = &root;
+    }
+
+    void Grid()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kGrid);
+        auto& container = root.AddComponent<SpawnpointContainer>();
+        for (int k = 0; k < TrackDescription::kGridSlots; ++k) {
+            // Two staggered columns, left first, each slot a little further back.
+            const float behind = TrackObjects::kGridFront + TrackObjects::kGridStep * static_cast<float>(k);
+            const TrackSection s = layout.SectionAt(-behind);
+            const float lateral = (k % 2 == 0 ? -0.5f : 0.5f) * s.halfWidth;
+            eng::Object& slot = Placed(world, fmt::format("Slot {:02}", k + 1), &root, s.At(lateral),
+                                       eng::LookRotation(s.forward, s.normal));
+            container.spawnpoints.emplace_back(&slot);
+        }
+        root.SetActive(true);
+        grid = &root;
+    }
+
+    void Checkpoints()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kCheckpoints);
+        root.AddComponent<CheckpointContainer>();
+        const int count = track.race.checkpoints;
+        std::vector<float> at;
+        for (int k = 1; k <= count; ++k) at.push_back(layout.length * static_cast<float>(k) / static_cast<float>(count + 1));
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            eng::Object& gate = Gate(world, layout, fmt::format("Checkpoint {}", k + 1), &root, at[k]);
+            auto& checkpoint = gate.AddComponent<Checkpoint>();
+            checkpoint.checkpointType = CheckpointType::TimeCheckpoint;
+            // Enough time to reach the next one at a little under the reference pace; the last
+            // covers the finish line and the first stretch of the next lap.
+            const float next = k + 1 < at.size() ? at[k + 1] : at.front();
+            checkpoint.timeToAdd = std::ceil(layout.PaceSeconds(at[k], next) * kCheckpointSlack);
+        }
+        const float gridBack = TrackObjects::kGridFront + TrackObjects::kGridStep * (TrackDescription::kGridSlots - 1);
+        initialCheckpointTime =
+            std::ceil(layout.PaceSeconds(-gridBack, at.empty() ? layout.length - gridBack : at.front()) * kCheckpointSlack);
+        root.SetActive(true);
+        checkpoints = &root;
+    }
+
+    void BrakeZones()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kBrakeZones);
+        auto& container = root.AddComponent<DRV_AIBrakeZonesContainer>();
+        for (std::size_t k = 0; k < layout.brakeZones.size(); ++k) {
+            const TrackBrakeZone& zone = layout.brakeZones[k];
+            const TrackSection from = layout.SectionAt(zone.start);
+            const TrackSection to = layout.SectionAt(zone.end);
+            const Vec3 chord = to.centre - from.centre;
+            const float width = 2.0f * std::min(from.halfWidth, to.halfWidth) + 2.0f;
+            eng::Object& box = Placed(world, fmt::format("Brake Zone {:02}", k + 1), &root,
+                                      0.5f * (from.centre + to.centre) + eng::Up * (0.5f * kBrakeZoneHeight - 1.0f),
+                                      eng::LookRotation(chord));
+            Trigger(box, {width, kBrakeZoneHeight, eng::Magnitude(chord) + 2.0f});
+            // Both kinds of computer driver read the same zone.
+            const float speed = std::round(zone.targetSpeedKmh);
+            box.AddComponent<DRV_AIBrakeZone>().targetSpeed = speed;
+            box.AddComponent<Brakezone>().targetSpeed = speed;
+            container.brakeZones.emplace_back(&box);
+        }
+        root.SetActive(true);
+    }
+
+    void NitroTriggers()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kNitroTriggers);
+        int index = 0;
+        for (const TrackStraight& straight : layout.straights) {
+            const TrackSection s = layout.SectionAt(straight.start + kNitroLead);
+            eng::Object& spot = Placed(world, fmt::format("Nitro {:02}", ++index), &root,
+                                       s.centre + eng::Up * (0.5f * kTriggerHeight - 0.5f), eng::LookRotation(Flat(s.forward)));
+            spot.SetTag("NitroTrigger");
+            Trigger(spot, {2.0f * s.halfWidth + 2.0f, kTriggerHeight, kNitroDepth});
+        }
+        root.SetActive(true);
+    }
+
+    void Waypoints()
+    {
+        eng::Object& root = Inactive(world, TrackObjects::kAIWaypoints);
+        auto& container = root.AddComponent<DRV_AIWaypointsContainer>();
+        const auto count = std::max<std::size_t>(4, static_cast<std::size_t>(std::lround(layout.length / TrackObjects::kWaypointSpacing)));
+        const float step = layout.length / static_cast<float>(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float distance = static_cast<float>(k) * step;
+            const TrackSection s = layout.SectionAt(distance);
+            eng::Object& waypoint = Placed(world, NodeName(k), &root,
+                                           s.At(layout.RacingLineOffset(distance)) + eng::Up * TrackObjects::kNodeLift,
+                                           eng::LookRotation(s.forward, s.normal));
+            container.waypoints.emplace_back(&waypoint);
+        }
+        root.SetActive(true);
+        waypoints = &container;
+    }
+
+    void Race()
+    {
+        RaceManager race;
+        race.loadRacePreferences = true;   // the menu stores the set-up before loading the track
+        race._raceType = track.race.raceType;
+        race.aiDifficulty = track.race.aiDifficulty;
+        race.totalLaps = track.race.laps;
+        race.totalRacers = track.race.racers;
+        race.eliminationTime = track.race.eliminationTime;
+        race.initialCheckpointTime = initialCheckpointTime;
+        race.raceRewards = track.race.rewards;
+        race.pathContainer = route;
+        race.spawnpointContainer = grid;
+        race.checkpointContainer = checkpoints;
+        race.AICarParth = waypoints;
+        race.PlayerCars = Templates(track.race.playerCars);
+        race.opponentCars = Templates(track.race.opponentCars);
+        eng::Object& manager = world.CreateObject(TrackObjects::kRaceManager);
+        manager.AddComponent<RaceManager>(race);
+        manager.AddComponent<ReplayManager>();   // the race records for replay when it finds one here
+    }
+
+    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths)
+    {
+        std::vector<eng::Handle<eng::Object>> found;
+        eng::SceneFiles* files = world.GetSubsystem<eng::SceneFiles>();
+        if (!files) {
+            if (!paths.empty()) eng::log::Warning("{}: no template loader in this world; the race gets no vehicles", track.file);
+            return found;
+        }
+        for (const std::string& path : paths) {
+            eng::Result<eng::Object*> loaded = files->Template(path);
+            if (loaded) {
+                found.emplace_back(*loaded);
+            } else {
+                eng::log::Error("{}: vehicle template \"{}\" left out: {}", track.file, path, loaded.error().ToString());
+            }
+        }
+        return found;
+    }
+
+    eng::World& world;
+    const TrackDescription& track;
+    const TrackLayout& layout;
+    eng::Object* route = nullptr;
+    eng::Object* grid = nullptr;
+    eng::Object* checkpoints = nullptr;
+    DRV_AIWaypointsContainer* waypoints = nullptr;
+    float initialCheckpointTime = 10.0f;
+};
+
+} // namespace
+
+eng::Result<Track> Track::FromText(std::string_view text, std::string fileName, std::span<const std::string> surfaces)
+{
+    eng::Result<eng::JsonDocument> document = eng::JsonDocument::Parse(text, std::move(fileName));
+    if (!document) return document.error();
+    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, surfaces);
+    if (!description) return description.error();
+    eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
+    if (!layout) return layout.error();
+    return Track{std::move(*description), std::move(*layout)};
+}
+
+eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view path)
+{
+    eng::Result<eng::JsonDocument> document = resources.LoadJson(path);
+    if (!document) return document.error();
+    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, GroundSurfaceNames());
+    if (!description) return description.error();
+    eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
+    if (!layout) return layout.error();
+    return Track{std::move(*description), std::move(*layout)};
+}
+
+eng::Status BuildTrackScene(eng::World& world, const Track& track) { return TrackSceneBuilder(world, track).Build(); }
+
+eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources)
+{
+    return [path = std::move(path), &resources](eng::World& world) -> eng::Status {
+        eng::Result<Track> track = Track::Load(resources, path);
+        if (!track) return track.error();
+        RaceManager::UseResources(&resources);
+        return BuildTrackScene(world, *track);
+    };
+}
+
+std::vector<std::string> TrackNames(const eng::Resources& resources)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(resources.AssetsDir() / Track::kFolder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void AddTrackScenes(eng::World& world, const eng::Resources& resources)
+{
+    for (const std::string& name : TrackNames(resources)) {
+        world.AddScene(name, TrackScene(fmt::format("{}/{}", Track::kFolder, name), resources));
+    }
+}

@@ -1,0 +1,119 @@
+#include "game/scenes/TrackMesh.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+using eng::Vec3;
+
+constexpr float kMinTriangleArea = 1e-4f;   // m²; slivers where a band tapers to nothing are left out
+constexpr float kBarrierFooting = 0.5f;     // walls reach this far below the ground, closing any seam
+
+void Triangle(eng::TriangleMesh& mesh, Vec3 a, Vec3 b, Vec3 c)
+{
+    if (0.5f * eng::Magnitude(eng::Cross(b - a, c - a)) < kMinTriangleArea) return;
+    const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
+    mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
+}
+
+// A quad between two cross-sections: a0 left of a1 on this section, b0 left of b1 on the next.
+// Wound so that the normal of (v0, v1, v2) by Cross(v1 - v0, v2 - v0) points up.
+void Quad(eng::TriangleMesh& mesh, Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1)
+{
+    Triangle(mesh, a0, b0, a1);
+    Triangle(mesh, a1, b0, b1);
+}
+
+class MeshBuilder {
+public:
+    MeshBuilder(const TrackDescription& description, const TrackLayout& trackLayout)
+        : track(description), layout(trackLayout)
+    {
+    }
+
+    TrackMeshes Build()
+    {
+        const std::size_t n = layout.sections.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TrackSection& a = layout.sections[i];
+            const TrackSection& b = layout.sections[(i + 1) % n];
+            const TrackPoint& point = track.points[static_cast<std::size_t>(a.point)];
+            Band(a, b, "Road", point.surface, -a.halfWidth, a.halfWidth, -b.halfWidth, b.halfWidth, true);
+            for (const TrackSide side : {TrackSide::Left, TrackSide::Right}) {
+                const auto k = static_cast<std::size_t>(side);
+                const float sign = side == TrackSide::Right ? 1.0f : -1.0f;
+                const TrackStrip& runoff = side == TrackSide::Right ? point.runoffRight : point.runoffLeft;
+                Side(a, b, sign, "Kerbs", track.scenery.kerbSurface, a.halfWidth, a.kerbEdge[k], b.halfWidth, b.kerbEdge[k], true);
+                Side(a, b, sign, "Verges", track.scenery.verge.surface, a.kerbEdge[k], a.vergeEdge[k], b.kerbEdge[k],
+                     b.vergeEdge[k], false);
+                Side(a, b, sign, "Run-off", runoff.surface, a.vergeEdge[k], a.runoffEdge[k], b.vergeEdge[k], b.runoffEdge[k], false);
+                if (track.scenery.barriers) Barrier(a, b, sign, a.runoffEdge[k], b.runoffEdge[k]);
+            }
+        }
+        return std::move(meshes);
+    }
+
+private:
+    // A band from `inner` to `outer` metres out on one side of both sections.
+    void Side(const TrackSection& a, const TrackSection& b, float sign, std::string_view band, const std::string& surface,
+              float aInner, float aOuter, float bInner, float bOuter, bool drivable)
+    {
+        if (sign > 0.0f) {
+            Band(a, b, band, surface, aInner, aOuter, bInner, bOuter, drivable);
+        } else {
+            Band(a, b, band, surface, -aOuter, -aInner, -bOuter, -bInner, drivable);
+        }
+    }
+
+    // A band between offsets given left to right on both sections.
+    void Band(const TrackSection& a, const TrackSection& b, std::string_view band, const std::string& surface,
+              float aLeft, float aRight, float bLeft, float bRight, bool drivable)
+    {
+        if (aRight - aLeft <= 0.0f && bRight - bLeft <= 0.0f) return;
+        const Vec3 a0 = a.At(aLeft);
+        const Vec3 a1 = a.At(aRight);
+        const Vec3 b0 = b.At(bLeft);
+        const Vec3 b1 = b.At(bRight);
+        Quad(Part(band, surface).mesh, a0, a1, b0, b1);
+        if (drivable) Quad(meshes.drivable, a0, a1, b0, b1);
+    }
+
+    // An upright wall with its inner face on the run-off edge, thick outwards.
+    void Barrier(const TrackSection& a, const TrackSection& b, float sign, float aEdge, float bEdge)
+    {
+        const float height = track.scenery.barrierHeight;
+        const auto corners = [&](const TrackSection& s, float edge) {
+            const Vec3 foot = s.At(sign * edge);
+            const Vec3 out = s.right * (sign * TrackLayout::kBarrierThickness);
+            return std::array<Vec3, 4>{foot - eng::Up * kBarrierFooting, foot + eng::Up * height,
+                                       foot + out + eng::Up * height, foot + out - eng::Up * kBarrierFooting};
+        };
+        const std::array<Vec3, 4> p = corners(a, aEdge);
+        const std::array<Vec3, 4> q = corners(b, bEdge);
+        // Inner face, top, outer face.
+        for (std::size_t face = 0; face < 3; ++face) Quad(meshes.barriers, p[face], p[face + 1], q[face], q[face + 1]);
+    }
+
+    TrackGroundPart& Part(std::string_view band, const std::string& surface)
+    {
+        for (TrackGroundPart& part : meshes.ground) {
+            if (part.band == band && part.surface == surface) return part;
+        }
+        meshes.ground.push_back({std::string(band), surface, {}});
+        return meshes.ground.back();
+    }
+
+    const TrackDescription& track;
+    const TrackLayout& layout;
+    TrackMeshes meshes;
+};
+
+} // namespace
+
+TrackMeshes BuildTrackMeshes(const TrackDescription& track, const TrackLayout& layout)
+{
+    return MeshBuilder(track, layout).Build();
+}
