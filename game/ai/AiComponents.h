@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers every computer-driver component for scene files, the brake zones included.
+void RegisterAiComponents();
