@@ -328,6 +328,19 @@ Object& World::Instantiate(const Object& source, glm::vec3 position, glm::quat r
     return object;
 }
 
+Object& World::CreateTemplateCopy(const Object& source, std::string_view name)
+{
+    std::unique_ptr<Object> copy = Copy(source);
+    copy->objectName = std::string(name);
+    copy->pose.localPos = source.pose.position();
+    copy->pose.localRot = source.pose.rotation();
+    copy->pose.MarkDirty();
+    Object& object = *copy;
+    object.ownerScene = templates.get();
+    templates->roots.push_back(std::move(copy));
+    return object;
+}
+
 Object& World::PromoteTemplate(Object& templateRoot)
 {
     if (!templateRoot.isTemplate() || templateRoot.parentObject) {

@@ -92,6 +92,10 @@ public:
     /// callbacks before this returns.
     Object& Instantiate(const Object& source, Object* parent = nullptr);
     Object& Instantiate(const Object& source, glm::vec3 position, glm::quat rotation, Object* parent = nullptr);
+    /// A new template root that is a deep copy of `source` (a template or a live object), named
+    /// `name`, with references inside the copied hierarchy pointing into the copy. Nothing in it
+    /// comes to life; it lives with the other templates for the life of the world.
+    Object& CreateTemplateCopy(const Object& source, std::string_view name);
     /// Moves a template root into the active scene and brings it to life (created and enabled
     /// callbacks run), without copying: how loaders turn what they built into scene objects.
     Object& PromoteTemplate(Object& templateRoot);

@@ -26,6 +26,7 @@
 #include "game/race/WaypointCircuit.h"
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/RaceUI.h"
+#include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackMesh.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 
@@ -135,7 +136,10 @@ private:
         if (!layout.props.empty()) {
             eng::Object& props = world.CreateObject("Props", &root);
             for (const TrackPropPlacement& prop : layout.props) {
-                Placed(world, prop.name, &props, prop.centre, prop.rotation).AddComponent<eng::BoxCollider>().size = prop.size;
+                // The placement faces along the road (local z forward, x across) and its size is
+                // along, up, away: the box's local size is away, up, along.
+                Placed(world, prop.name, &props, prop.centre, prop.rotation).AddComponent<eng::BoxCollider>().size = {
+                    prop.size.z, prop.size.y, prop.size.x};
             }
         }
         root.SetActive(true);
@@ -281,14 +285,17 @@ private:
         race.spawnpointContainer = grid;
         race.checkpointContainer = checkpoints;
         race.AICarParth = waypoints;
-        race.PlayerCars = Templates(track.race.playerCars);
-        race.opponentCars = Templates(track.race.opponentCars);
+        race.PlayerCars = Templates(track.race.playerCars, PlayerRacerTemplate);
+        race.opponentCars = Templates(track.race.opponentCars, OpponentRacerTemplate);
         eng::Object& manager = world.CreateObject(TrackObjects::kRaceManager);
         manager.AddComponent<RaceManager>(race);
         manager.AddComponent<ReplayManager>();   // the race records for replay when it finds one here
     }
 
-    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths)
+    using MakeRacer = eng::Object& (*)(eng::World&, const eng::Object&, std::string_view);
+
+    // Racer templates made from the vehicle templates at `paths`, in order.
+    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths, MakeRacer makeRacer)
     {
         std::vector<eng::Handle<eng::Object>> found;
         eng::SceneFiles* files = world.GetSubsystem<eng::SceneFiles>();
@@ -299,7 +306,8 @@ private:
         for (const std::string& path : paths) {
             eng::Result<eng::Object*> loaded = files->Template(path);
             if (loaded) {
-                found.emplace_back(*loaded);
+                const std::string vehicleName = std::filesystem::path(path).filename().string();
+                found.emplace_back(&makeRacer(world, **loaded, vehicleName));
             } else {
                 eng::log::Error("{}: vehicle template \"{}\" left out: {}", track.file, path, loaded.error().ToString());
             }

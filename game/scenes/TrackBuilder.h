@@ -52,8 +52,9 @@ struct TrackObjects {
 /// first, race manager last), the ground as static meshes on the "Ground" layer, barriers and
 /// props, the route, grid, finish line, checkpoints, brake zones, nitro triggers, the computer
 /// drivers' waypoints, and the navigation mesh when the world has the Navigation service.
-/// Vehicle templates come from the world's SceneFiles service; without it, or for a template
-/// that does not load, the race gets none and the log says so.
+/// Vehicle templates come from the world's SceneFiles service and are made into racer templates
+/// (RacerTemplates.h): the player's list into player racers, the opponents' into computer racers.
+/// Without the service, or for a template that does not load, the race gets none and the log says so.
 eng::Status BuildTrackScene(eng::World& world, const Track& track);
 
 /// A scene builder for World::AddScene that loads the track at `path` ("tracks/Coastway") each

@@ -111,6 +111,41 @@ TEST_F(CarFixture, TemplateCopiesAreLiveButTheTemplateNeverRuns)
     EXPECT_EQ(world.FindObjectsOfType<Car>().size(), 2u);
 }
 
+TEST_F(CarFixture, ATemplateCopyIsAnotherTemplateWithItsOwnNameAndParts)
+{
+    eng::Object& prototype = world.CreateTemplate("Vehicle");
+    prototype.SetTag("Untagged");
+    Car& prototypeCar = prototype.AddComponent<Car>();
+    eng::Object& chassis = world.CreateObject("Chassis", &prototype);
+    chassis.AddComponent<Wheel>().radius = 0.4f;
+    prototypeCar.body = &chassis;
+    prototypeCar.track = &track;
+
+    eng::Object& racer = world.CreateTemplateCopy(prototype, "Racer");
+    EXPECT_EQ(racer.name(), "Racer");
+    EXPECT_TRUE(racer.isTemplate());
+    racer.SetTag("Player");
+    racer.AddComponent<Wheel>().radius = 1.0f;
+    Car* copied = racer.GetComponent<Car>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->body.Get(), racer.Find("Chassis")) << "references inside point into the copy";
+    EXPECT_NE(copied->body.Get(), &chassis);
+    EXPECT_EQ(copied->track.Get(), &track) << "references outside stay";
+    EXPECT_EQ(copied->createdCount, 0) << "nothing in a template comes to life";
+    EXPECT_EQ(prototype.GetComponent<Wheel>(), nullptr) << "the source is untouched";
+    EXPECT_EQ(prototype.tag(), "Untagged");
+    EXPECT_EQ(world.FindObjectsOfType<Car>().size(), 1u) << "templates are not in the scene";
+
+    eng::Object& live = world.Instantiate(racer);
+    world.Step(1);
+    EXPECT_EQ(live.name(), "Racer(Clone)");
+    EXPECT_EQ(live.tag(), "Player");
+    EXPECT_EQ(live.GetComponent<Car>()->createdCount, 1);
+    ASSERT_NE(live.GetComponent<Wheel>(), nullptr);
+    EXPECT_FLOAT_EQ(live.GetComponent<Wheel>()->radius, 1.0f);
+    EXPECT_EQ(copied->createdCount, 0);
+}
+
 TEST_F(CarFixture, HandlesReadEmptyOnceTheirObjectIsGone)
 {
     eng::Handle<eng::Object> bodyHandle = &body;

@@ -170,6 +170,19 @@ TEST_P(ShippedTrackTest, RouteNodesRunInOrderRoundAClosedLoop)
     EXPECT_EQ(circuit->Waypoints().size(), nodes.size());
 }
 
+TEST_P(ShippedTrackTest, NoPropStandsInTheWayOfTheRoute)
+{
+    const BuiltTrack& t = Built();
+    const eng::Object* props = t.world.Find("Props");
+    if (!props) GTEST_SKIP() << "no props on " << t.name;
+    for (const eng::Object* node : t.Children(TrackObjects::kRoute)) {
+        const Vec3 at = node->transform().position() + eng::Up * 0.7f;
+        for (const eng::Collider* hit : t.physics().OverlapSphere(at, 2.0f)) {
+            EXPECT_FALSE(hit->object().parent() == props) << hit->object().name() << " stands on the road at node " << node->name();
+        }
+    }
+}
+
 TEST_P(ShippedTrackTest, GridSlotsStandBehindTheStartLineFacingTheRouteOnTheRoad)
 {
     const BuiltTrack& t = Built();

@@ -1,0 +1,81 @@
+#include "game/scenes/RacerTemplates.h"
+
+#include "game/ai/DRV_AICarController.h"
+#include "game/ai/DRV_AIWaypointsContainer.h"
+#include "game/ai/OpponentControl.h"
+#include "game/race/GhostVehicle.h"
+#include "game/race/ProgressTracker.h"
+#include "game/race/RaceManager.h"
+#include "game/race/Statistics.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/PlayerControl.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace {
+
+// The parts every racer has; the record goes first so the tracker and drivers find it on creation.
+eng::Object& Racer(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName, std::string_view tag)
+{
+    eng::Object& racer = world.CreateTemplateCopy(vehicle, fmt::format("{} ({})", vehicleName, tag));
+    racer.SetTag(tag);
+    auto& record = racer.AddComponent<Statistics>();
+    record.racerDetails.vehicleName = std::string(vehicleName);
+    record.racerDetails.racerName = std::string(vehicleName);
+    racer.AddComponent<ProgressTracker>();
+    // Held on the grid until the race starts and hands every racer the controls.
+    if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->canControl = false;
+    return racer;
+}
+
+} // namespace
+
+eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
+{
+    eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kPlayer);
+    racer.AddComponent<PlayerControl>();
+    racer.AddComponent<GhostVehicle>();
+    return racer;
+}
+
+eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
+{
+    eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kOpponent);
+    // Both drivers drive the vehicle: it takes its inputs from them, never from the player's keys.
+    if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
+    racer.AddComponent<OpponentControl>();
+    racer.AddComponent<DRV_AICarController>();
+    return racer;
+}
+
+bool HandPlayerToComputer(eng::World& world)
+{
+    eng::Object* player = nullptr;
+    for (Statistics* record : world.FindObjectsOfType<Statistics>()) {
+        if (record->object().CompareTag(RacerTags::kPlayer)) {
+            player = &record->object();
+            break;
+        }
+    }
+    if (!player) return false;
+
+    if (auto* controller = player->GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
+    if (auto* input = player->GetComponent<PlayerControl>()) input->SetEnabled(false);
+
+    OpponentControl* behaviour = player->GetComponent<OpponentControl>();
+    if (!behaviour) behaviour = &player->AddComponent<OpponentControl>();
+    behaviour->SetEnabled(true);
+    if (RaceManager::instance) behaviour->SetDifficulty(RaceManager::instance->aiDifficulty);
+
+    DRV_AICarController* driver = player->GetComponent<DRV_AICarController>();
+    if (!driver) {
+        driver = &player->AddComponent<DRV_AICarController>();
+    }
+    DRV_AIWaypointsContainer* route = RaceManager::instance ? RaceManager::instance->AICarParth.Get() : nullptr;
+    if (!route) route = world.FindObjectOfType<DRV_AIWaypointsContainer>();
+    driver->waypointsContainer = route;
+    driver->SetEnabled(true);
+    return true;
+}
