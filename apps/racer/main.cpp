@@ -1,5 +1,6 @@
 #include "Demo.h"
 #include "Dyno.h"
+#include "Race.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -103,6 +104,22 @@ int main(int argc, char** argv)
     dyno->add_option("--vehicle", dynoOptions.vehicle, "vehicle template to measure");
     dyno->add_flag("--json", dynoOptions.json, "print one JSON object");
 
+    racer::RaceOptions raceOptions;
+    CLI::App* raceCommand = app.add_subcommand("race", "run one whole race headless, the computer driving every car");
+    addCommonOptions(raceCommand);
+    raceCommand->add_flag("--list-tracks", raceOptions.listTracks, "print the track names, one a line");
+    raceCommand->add_option("--track", raceOptions.track, "track to race on");
+    raceCommand->add_option("--type", raceOptions.type, "Circuit, LapKnockout, Elimination or Checkpoints")->capture_default_str();
+    raceCommand->add_option("--laps", raceOptions.laps, "laps of the race (at least 1)")->capture_default_str();
+    raceCommand->add_option("--opponents", raceOptions.opponents, "computer opponents")->capture_default_str();
+    raceCommand->add_option("--difficulty", raceOptions.difficulty, "Easy, Medium or Hard")->capture_default_str();
+    raceCommand->add_option("--vehicle", raceOptions.vehicle, "the player's vehicle, an index into the vehicle list")
+        ->capture_default_str();
+    raceCommand->add_option("--player-name", raceOptions.playerName, "the player's name")->capture_default_str();
+    raceCommand->add_option("--time-limit", raceOptions.timeLimit, "simulated seconds after which the race is cut off")
+        ->capture_default_str();
+    raceCommand->add_flag("--json", raceOptions.json, "print one JSON object");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -115,6 +132,13 @@ int main(int argc, char** argv)
         if (!resources) return 2;
         dynoOptions.seed = options.seed;
         return racer::RunDyno(*resources, dynoOptions);
+    }
+    if (raceCommand->parsed()) {
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        raceOptions.seed = options.seed;
+        raceOptions.store = options.store;
+        return racer::RunRace(*resources, raceOptions);
     }
     return 2;
 }

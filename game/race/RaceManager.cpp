@@ -560,6 +560,7 @@ eng::Routine RaceManager::RespawnRoutine(eng::Handle<eng::Object> racer, eng::Ha
 
     StopBody(*vehicle);
     PlaceBody(*vehicle, node->transform().position() + eng::Vec3(0.0f, kRespawnLift, 0.0f), node->transform().rotation());
+    if (Statistics* placed = vehicle->GetComponent<Statistics>()) placed->respawns += 1;
 
     // The layers to come back to are those from before the first of overlapping respawns.
     auto entry = std::find_if(respawning.begin(), respawning.end(), [&](const RespawnLayers& r) { return r.racer == racer; });

@@ -51,6 +51,12 @@ public:
     bool passedAllNodes = false;   // a finish-line crossing counts only once this is set
     bool infiniteLaps = false;
     float speedRecord = 0.0f;      // speed-trap total; nothing adds to it
+    int respawns = 0;              // times the race manager put this racer back on the route
+
+    /// Seconds of race time this racer has run (the number behind totalRaceTime).
+    float TotalSeconds() const { return totalTimeCounter; }
+    /// Best lap of this race in seconds (the number behind bestLapTime); 0 = none yet.
+    float BestLapSeconds() const { return bestLapCounter; }
 
     /// Ends this racer's race; the player's ends the race for the race manager too.
     void FinishRace();
