@@ -10,4 +10,6 @@ cmake --build --preset release --parallel "$(nproc)" --target racer
 if [ $# -gt 0 ]; then
     exec build/release/apps/racer/racer "$@"
 fi
-exec build/release/apps/racer/racer demo
+# No window yet: the main job is a whole race headless, with the standings printed.
+exec build/release/apps/racer/racer race --track Coastway --type Circuit --laps 2 --opponents 5 \
+    --difficulty Hard --seed 1
