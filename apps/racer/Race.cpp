@@ -37,7 +37,8 @@
 namespace racer {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+// Headless, one frame per physics step: nothing is drawn, so more frames would only add work.
+constexpr float kFrame = eng::Time::kDefaultFixedDeltaTime;
 constexpr std::array<std::string_view, 4> kRaceTypes{"Circuit", "LapKnockout", "Elimination", "Checkpoints"};
 
 std::string JoinNames(const std::vector<std::string>& names)
