@@ -26,6 +26,7 @@ constexpr float kReverseAfter = 3.0f;      // seconds stuck, blocked in front
 constexpr float kReverseSeconds = 3.0f;
 constexpr float kNitroSeconds = 5.0f;
 constexpr float kRespawnIgnoreCollision = 3.0f;
+constexpr float kCloseAhead = 5.0f;        // metres: a racer this close ahead slows the one behind
 constexpr float kPassedDistance = 5.0f;    // metres behind: the overtaken racer has been passed
 constexpr float kLostDistance = 20.0f;     // metres away: the overtaken racer has been lost
 
@@ -95,6 +96,7 @@ void OpponentControl::Update()
 void OpponentControl::SensorPass()
 {
     avoidanceSteer = 0.0f;
+    closeRacersAhead = 0;
     somethingFront = somethingLeft = somethingRight = false;
     eng::PhysicsWorld* physics = world().GetSubsystem<eng::PhysicsWorld>();
     if (!physics) return;
@@ -140,6 +142,7 @@ void OpponentControl::SensorPass()
         const bool racer = collider->object().root().GetComponent<Statistics>() != nullptr;
         if (!ignored && racer) {
             if (row == 0) TryOvertake(HitObject(*collider));
+            if (sensor.side == Side::Front && hit->distance <= kCloseAhead) ++closeRacersAhead;
             if (sensor.side != Side::Front) avoidanceSteer = sensor.avoidance;   // the last one to see a racer decides
         }
         switch (sensor.side) {
@@ -207,6 +210,9 @@ void OpponentControl::Navigate()
     spinningAngle = (body ? eng::Magnitude(body->angularVelocity()) : 0.0f) * cautionAmount;
     cautionRequired = eng::InverseLerp(0.0f, cautionAngle, std::max(spinningAngle, aproachingAngle));
     requiredSpeed = eng::Lerp(topSpeed, topSpeed * cautionSpeed, cautionRequired);
+    // A racer close ahead halves the speed sought, once for each forward sensor that sees it, so a
+    // car queueing into a corner does not push the one in front off the road.
+    for (int k = 0; k < closeRacersAhead; ++k) requiredSpeed *= 0.5f;
 
     const auto now = static_cast<float>(world().time().time());
     const float offset = aiState == AiState::Overtaking

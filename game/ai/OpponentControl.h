@@ -85,6 +85,7 @@ public:
     bool overtakeNow = false;
     bool reverse = false;
     bool somethingFront = false;
+    int closeRacersAhead = 0;                // forward sensors that saw a racer within 5 m
     bool somethingLeft = false;
     bool somethingRight = false;
     bool brakezone = false;

@@ -11,6 +11,12 @@
 class ProgressTracker final : public eng::Component {
 public:
     eng::Handle<eng::Object> target;   // the look-ahead node, created with the tracker
+    // How far ahead of the racer the target runs along the route: metres plus metres per m/s.
+    float lookAheadForTargetOffset = 20.0f;
+    float lookAheadForTargetFactor = 0.1f;   // extra metres per m/s of speed, for the position
+    float lookAheadForSpeedOffset = 20.0f;
+    float lookAheadForSpeedFactor = 0.5f;    // extra metres per m/s of speed, for the heading
+
     float progressDistance = 0.0f;     // metres along the route
     float raceCompletion = 0.0f;       // percent of the race, rounded to 0.01
 
@@ -27,10 +33,6 @@ protected:
 
 private:
     eng::Handle<WaypointCircuit> circuit;
-    float lookAheadForTargetOffset = 20.0f;
-    float lookAheadForTargetFactor = 0.1f;   // extra metres per m/s of speed, for the position
-    float lookAheadForSpeedOffset = 20.0f;
-    float lookAheadForSpeedFactor = 0.5f;    // extra metres per m/s of speed, for the heading
     eng::Handle<Statistics> _statistics;
     eng::Vec3 lastPosition{0.0f};
     float speed = 0.0f;                      // smoothed, m/s

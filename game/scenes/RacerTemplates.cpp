@@ -2,6 +2,8 @@
 
 #include "game/ai/DRV_AICarController.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "game/ai/OpponentControl.h"
 #include "game/race/GhostVehicle.h"
 #include "game/race/ProgressTracker.h"
@@ -12,9 +14,18 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 
 namespace {
+
+// Bodywork slides along other cars and walls: with the default rubber-like friction two cars
+// side by side or nose to tail lock together and crawl with their wheels spinning.
+const std::shared_ptr<const eng::PhysicsMaterial>& Bodywork()
+{
+    static const auto material = std::make_shared<const eng::PhysicsMaterial>(eng::PhysicsMaterial{"Bodywork", 0.1f, 0.1f, 0.0f});
+    return material;
+}
 
 // The parts every racer has; the record goes first so the tracker and drivers find it on creation.
 eng::Object& Racer(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName, std::string_view tag)
@@ -24,13 +35,27 @@ eng::Object& Racer(eng::World& world, const eng::Object& vehicle, std::string_vi
     auto& record = racer.AddComponent<Statistics>();
     record.racerDetails.vehicleName = std::string(vehicleName);
     record.racerDetails.racerName = std::string(vehicleName);
-    racer.AddComponent<ProgressTracker>();
+    // The target runs closer ahead than the tracker's default: aimed at from 20 m, hairpins are cut
+    // across the grass; the extra per m/s keeps fast corners smooth.
+    auto& tracker = racer.AddComponent<ProgressTracker>();
+    tracker.lookAheadForTargetOffset = 12.0f;
+    tracker.lookAheadForTargetFactor = 0.3f;
+    for (eng::Collider* collider : racer.GetComponentsInChildren<eng::Collider>(true)) {
+        if (!collider->isTrigger && !collider->sharedMaterial) collider->sharedMaterial = Bodywork();
+    }
     // Held on the grid until the race starts and hands every racer the controls.
     if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->canControl = false;
     return racer;
 }
 
 } // namespace
+
+void TuneComputerDriver(OpponentControl& driver)
+{
+    // Three times the component's default steering: with it, cars drift metres wide of every
+    // fast corner before the angle to the target grows enough to turn them.
+    driver.steerSensitivity = 0.03f;
+}
 
 eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
 {
@@ -45,7 +70,7 @@ eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle
     eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kOpponent);
     // Both drivers drive the vehicle: it takes its inputs from them, never from the player's keys.
     if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
-    racer.AddComponent<OpponentControl>();
+    TuneComputerDriver(racer.AddComponent<OpponentControl>());
     racer.AddComponent<DRV_AICarController>();
     return racer;
 }
@@ -67,6 +92,7 @@ bool HandPlayerToComputer(eng::World& world)
     OpponentControl* behaviour = player->GetComponent<OpponentControl>();
     if (!behaviour) behaviour = &player->AddComponent<OpponentControl>();
     behaviour->SetEnabled(true);
+    TuneComputerDriver(*behaviour);
     if (RaceManager::instance) behaviour->SetDifficulty(RaceManager::instance->aiDifficulty);
 
     DRV_AICarController* driver = player->GetComponent<DRV_AICarController>();

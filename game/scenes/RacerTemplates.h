@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+class OpponentControl;
+
 // Racers made from the bare vehicle templates (assets/vehicles/*.json): a template copy of the
 // vehicle with the parts a race reads, so each vehicle keeps one file and the race manager spawns
 // racers that are timed, tracked along the route and driven. Every racer is held on the grid
@@ -21,6 +23,9 @@ eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, 
 /// `vehicleName`, a progress tracker, the race behaviour (OpponentControl) and the waypoint
 /// driver (DRV_AICarController), which makes its own navigator and detector children at start.
 eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName);
+
+/// The race behaviour's settings every computer racer on our tracks drives with.
+void TuneComputerDriver(OpponentControl& driver);
 
 /// Puts the computer at the wheel of the live "Player" car: the race behaviour and the waypoint
 /// driver on the scene's computer drivers' route, enabled, at the race's difficulty, with the

@@ -46,7 +46,10 @@ constexpr float kTriggerHeight = 6.0f;      // gates reach from just below the r
 constexpr float kTriggerDepth = 2.0f;       // along the road: no car passes it between two steps
 constexpr float kNitroLead = 30.0f;         // into a straight before the nitro spot
 constexpr float kNitroDepth = 4.0f;
-constexpr float kCheckpointSlack = 1.5f;    // time given over the reference pace
+// The reference pace is what good grip allows; the slowest cars on the list lap up to 1.7 times
+// slower on the hilly tracks, so each checkpoint gives twice the pace time.
+constexpr float kCheckpointSlack = 2.0f;
+constexpr float kStandingStart = 10.0f;     // seconds the grid start costs over a flying one
 constexpr float kBrakeZoneHeight = 5.0f;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
@@ -91,7 +94,10 @@ eng::Object& Gate(eng::World& world, const TrackLayout& layout, std::string_view
 
 class TrackSceneBuilder {
 public:
-    TrackSceneBuilder(eng::World& home, const Track& built) : world(home), track(built.description), layout(built.layout) {}
+    TrackSceneBuilder(eng::World& home, const Track& built, RacerTemplateCache* made)
+        : world(home), track(built.description), layout(built.layout), cache(made)
+    {
+    }
 
     eng::Status Build()
     {
@@ -209,8 +215,8 @@ private:
             checkpoint.timeToAdd = std::ceil(layout.PaceSeconds(at[k], next) * kCheckpointSlack);
         }
         const float gridBack = TrackObjects::kGridFront + TrackObjects::kGridStep * (TrackDescription::kGridSlots - 1);
-        initialCheckpointTime =
-            std::ceil(layout.PaceSeconds(-gridBack, at.empty() ? layout.length - gridBack : at.front()) * kCheckpointSlack);
+        initialCheckpointTime = std::ceil(
+            layout.PaceSeconds(-gridBack, at.empty() ? layout.length - gridBack : at.front()) * kCheckpointSlack + kStandingStart);
         root.SetActive(true);
         checkpoints = &root;
     }
@@ -234,6 +240,29 @@ private:
             box.AddComponent<DRV_AIBrakeZone>().targetSpeed = speed;
             box.AddComponent<Brakezone>().targetSpeed = speed;
             container.brakeZones.emplace_back(&box);
+            // Round the corner only the race opponents' zone goes on: it holds their speed while
+            // they are inside any box, where the waypoint driver's would end at the first box's exit.
+            float boxStart = zone.end;
+            for (std::size_t c = 0; c < zone.cornerEnds.size(); ++c) {
+                const float boxEnd = zone.cornerEnds[c];
+                const TrackSection a = layout.SectionAt(boxStart);
+                const TrackSection b = layout.SectionAt(boxEnd);
+                const Vec3 axis = b.centre - a.centre;
+                // Wide enough for the whole road where it bends away from the box's axis.
+                float reach = 0.0f;
+                for (float d = boxStart; d <= boxEnd; d += TrackLayout::kSpacing) {
+                    const TrackSection m = layout.SectionAt(d);
+                    const Vec3 p = Flat(m.centre - a.centre);
+                    const Vec3 along = eng::Normalize(Flat(axis));
+                    reach = std::max(reach, eng::Magnitude(p - along * eng::Dot(p, along)) + m.halfWidth);
+                }
+                eng::Object& corner = Placed(world, fmt::format("Corner {}", c + 1), &box,
+                                             0.5f * (a.centre + b.centre) + eng::Up * (0.5f * kBrakeZoneHeight - 1.0f),
+                                             eng::LookRotation(axis));
+                Trigger(corner, {2.0f * reach + 2.0f, kBrakeZoneHeight, eng::Magnitude(axis) + 2.0f});
+                corner.AddComponent<Brakezone>().targetSpeed = speed;
+                boxStart = boxEnd;
+            }
         }
         root.SetActive(true);
     }
@@ -285,8 +314,8 @@ private:
         race.spawnpointContainer = grid;
         race.checkpointContainer = checkpoints;
         race.AICarParth = waypoints;
-        race.PlayerCars = Templates(track.race.playerCars, PlayerRacerTemplate);
-        race.opponentCars = Templates(track.race.opponentCars, OpponentRacerTemplate);
+        race.PlayerCars = Templates(track.race.playerCars, RacerTags::kPlayer, PlayerRacerTemplate);
+        race.opponentCars = Templates(track.race.opponentCars, RacerTags::kOpponent, OpponentRacerTemplate);
         eng::Object& manager = world.CreateObject(TrackObjects::kRaceManager);
         manager.AddComponent<RaceManager>(race);
         manager.AddComponent<ReplayManager>();   // the race records for replay when it finds one here
@@ -294,8 +323,10 @@ private:
 
     using MakeRacer = eng::Object& (*)(eng::World&, const eng::Object&, std::string_view);
 
-    // Racer templates made from the vehicle templates at `paths`, in order.
-    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths, MakeRacer makeRacer)
+    // Racer templates made from the vehicle templates at `paths`, in order; `kind` tells the
+    // cache a player's racer from a computer's.
+    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths, std::string_view kind,
+                                                    MakeRacer makeRacer)
     {
         std::vector<eng::Handle<eng::Object>> found;
         eng::SceneFiles* files = world.GetSubsystem<eng::SceneFiles>();
@@ -304,10 +335,18 @@ private:
             return found;
         }
         for (const std::string& path : paths) {
+            const std::string key = fmt::format("{} {}", kind, path);
+            if (cache) {
+                if (const auto made = cache->racers.find(key); made != cache->racers.end() && made->second) {
+                    found.push_back(made->second);
+                    continue;
+                }
+            }
             eng::Result<eng::Object*> loaded = files->Template(path);
             if (loaded) {
                 const std::string vehicleName = std::filesystem::path(path).filename().string();
                 found.emplace_back(&makeRacer(world, **loaded, vehicleName));
+                if (cache) cache->racers[key] = found.back();
             } else {
                 eng::log::Error("{}: vehicle template \"{}\" left out: {}", track.file, path, loaded.error().ToString());
             }
@@ -322,6 +361,7 @@ private:
     eng::Object* grid = nullptr;
     eng::Object* checkpoints = nullptr;
     DRV_AIWaypointsContainer* waypoints = nullptr;
+    RacerTemplateCache* cache = nullptr;
     float initialCheckpointTime = 10.0f;
 };
 
@@ -349,15 +389,19 @@ eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view
     return Track{std::move(*description), std::move(*layout)};
 }
 
-eng::Status BuildTrackScene(eng::World& world, const Track& track) { return TrackSceneBuilder(world, track).Build(); }
-
-eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources)
+eng::Status BuildTrackScene(eng::World& world, const Track& track, RacerTemplateCache* cache)
 {
-    return [path = std::move(path), &resources](eng::World& world) -> eng::Status {
+    return TrackSceneBuilder(world, track, cache).Build();
+}
+
+eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources, std::shared_ptr<RacerTemplateCache> cache)
+{
+    if (!cache) cache = std::make_shared<RacerTemplateCache>();
+    return [path = std::move(path), &resources, cache = std::move(cache)](eng::World& world) -> eng::Status {
         eng::Result<Track> track = Track::Load(resources, path);
         if (!track) return track.error();
         RaceManager::UseResources(&resources);
-        return BuildTrackScene(world, *track);
+        return BuildTrackScene(world, *track, cache.get());
     };
 }
 
@@ -374,7 +418,9 @@ std::vector<std::string> TrackNames(const eng::Resources& resources)
 
 void AddTrackScenes(eng::World& world, const eng::Resources& resources)
 {
+    // One cache for all of the world's tracks: they race the same vehicles.
+    const auto cache = std::make_shared<RacerTemplateCache>();
     for (const std::string& name : TrackNames(resources)) {
-        world.AddScene(name, TrackScene(fmt::format("{}/{}", Track::kFolder, name), resources));
+        world.AddScene(name, TrackScene(fmt::format("{}/{}", Track::kFolder, name), resources, cache));
     }
 }

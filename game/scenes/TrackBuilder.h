@@ -1,9 +1,13 @@
 #pragma once
 #include "engine/core/Result.h"
+#include "engine/core/Handle.h"
 #include "engine/core/World.h"
 #include "game/scenes/TrackDescription.h"
 #include "game/scenes/TrackLayout.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +52,13 @@ struct TrackObjects {
     static constexpr float kGridStep = 4.0f;          // each further slot behind the one before
 };
 
+/// Racer templates a world already has, by kind and vehicle template path: templates live as
+/// long as the world, so building a track again (a restart) reuses them rather than adding more.
+/// A cache belongs to one world.
+struct RacerTemplateCache {
+    std::map<std::string, eng::Handle<eng::Object>, std::less<>> racers;
+};
+
 /// Builds a track's scene into the world's active scene: the race's controllers (data loader
 /// first, race manager last), the ground as static meshes on the "Ground" layer, barriers and
 /// props, the route, grid, finish line, checkpoints, brake zones, nitro triggers, the computer
@@ -55,12 +66,13 @@ struct TrackObjects {
 /// Vehicle templates come from the world's SceneFiles service and are made into racer templates
 /// (RacerTemplates.h): the player's list into player racers, the opponents' into computer racers.
 /// Without the service, or for a template that does not load, the race gets none and the log says so.
-eng::Status BuildTrackScene(eng::World& world, const Track& track);
+eng::Status BuildTrackScene(eng::World& world, const Track& track, RacerTemplateCache* cache = nullptr);
 
 /// A scene builder for World::AddScene that loads the track at `path` ("tracks/Coastway") each
 /// time the scene is built. `resources` must outlive the world; the race reads its racer names
-/// from them.
-eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources);
+/// from them. Racer templates are made once per `cache` (a new one when none is given).
+eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources,
+                             std::shared_ptr<RacerTemplateCache> cache = nullptr);
 
 /// The name of every track description ("tracks/<name>.json"), sorted; each is its scene's name.
 std::vector<std::string> TrackNames(const eng::Resources& resources);

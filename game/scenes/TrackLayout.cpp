@@ -29,6 +29,8 @@ constexpr int kRacingIterations = 600;
 constexpr float kMinSpeedDrop = 15.0f / 3.6f;   // m/s: smaller slow-downs get no brake zone
 constexpr float kApexSearch = 300.0f;        // metres past a braking stretch to look for the apex
 constexpr float kApexTolerance = 0.3f;       // m/s: speeds this close count as the same slowest pace
+constexpr float kCornerExitMargin = 1.3f;   // a corner is over where the road allows this much more speed
+constexpr float kCornerBoxLength = 40.0f;   // longest box carrying a zone's speed round its corner
 constexpr float kBrakeBridge = 20.0f;        // metres of let-up that still join two stretches of braking
 
 struct DensePoint {
@@ -517,6 +519,16 @@ private:
             zone.apex = sections[c.apex].distance;
             zone.radius = radius;
             zone.targetSpeedKmh = target;
+            // Round the corner the target holds until the road opens out to well above it.
+            const std::size_t exit = CornerExit(c.apex, target / 3.6f);
+            std::size_t at = (c.first + span) % n;
+            while ((exit + n - at) % n > 3) {
+                const std::size_t left = (exit + n - at) % n;
+                std::size_t step = std::min(left, static_cast<std::size_t>(kCornerBoxLength / spacing));
+                while (step > 3 && Bend(at, step) > MinHalfWidth(at, step) - 1.0f) --step;
+                at = (at + step) % n;
+                zone.cornerEnds.push_back(zone.end + static_cast<float>((at + n - (c.first + span) % n) % n) * spacing);
+            }
             layout.brakeZones.push_back(zone);
         }
     }
@@ -542,6 +554,19 @@ private:
             }
         }
         return (from + (first + last) / 2) % n;
+    }
+
+    // The first section past `apex` where the road allows the corner's speed with room to spare
+    // (or where the next braking begins), within the apex search reach.
+    std::size_t CornerExit(std::size_t apex, float speed) const
+    {
+        const std::size_t n = layout.sections.size();
+        const auto reach = static_cast<std::size_t>(kApexSearch / spacing);
+        for (std::size_t k = 1; k <= reach; ++k) {
+            const std::size_t i = (apex + k) % n;
+            if (cornerSpeed[i] >= kCornerExitMargin * speed || layout.paceSpeed[i] + 0.05f < unbraked[i]) return i;
+        }
+        return (apex + reach) % n;
     }
 
     // How far the centre line strays from the chord over `span` sections from `first`.

@@ -37,6 +37,9 @@ struct TrackBrakeZone {
     float apex = 0.0f;            // distance of the tightest part of the corner
     float radius = 0.0f;          // of the corner at its apex
     float targetSpeedKmh = 0.0f;  // cornering speed for that radius
+    // Where each further box ends that carries the target speed on round the corner, from `end`
+    // to where the corner opens out; each box follows the road closely enough to cover it.
+    std::vector<float> cornerEnds;
 };
 
 struct TrackStraight {

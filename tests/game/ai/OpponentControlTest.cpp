@@ -168,6 +168,36 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RequiredSpeedTest,
                                            SpeedCase{"FarUnder", -30.0f, 1.0f, 0.0f}),
                          ai_test::ByName{});
 
+// ------------------------------------------------------------------ close racer ahead
+
+struct CloseCase {
+    const char* name;
+    eng::Vec3 racer;   // centre of a 2 m wide, 4 m long racer; the sensors start at the origin
+    bool ignored;      // on the "IgnoreCollision" layer
+    float share;       // of the top speed sought
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseAheadTest : public BehaviourTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseAheadTest, ARacerWithinFiveMetresAheadHalvesTheSpeedSoughtForEachForwardSensorThatSeesIt)
+{
+    const CloseCase& c = GetParam();
+    OpponentControl& behaviour = Behaviour();
+    behaviour.difficulty = AiDifficulty::Hard;
+    eng::Object& ahead = Racer("Ahead", c.racer);
+    if (c.ignored) ahead.child(0)->SetLayer(world.layers().NameToLayer("IgnoreCollision"));
+    Step(3);
+    EXPECT_FLOAT_EQ(behaviour.requiredSpeed, c.share * controller.maxspeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, CloseAheadTest,
+                         ::testing::Values(CloseCase{"FourMetresOneSensor", {0.0f, 0.5f, 6.0f}, false, 0.5f},
+                                           CloseCase{"FourMetresTwoSensors", {1.0f, 0.5f, 6.0f}, false, 0.25f},
+                                           CloseCase{"SevenMetres", {0.0f, 0.5f, 9.0f}, false, 1.0f},
+                                           CloseCase{"IgnoredLayer", {0.0f, 0.5f, 6.0f}, true, 1.0f}),
+                         ai_test::ByName{});
+
 // ------------------------------------------------------------------ caution
 
 struct CautionCase {

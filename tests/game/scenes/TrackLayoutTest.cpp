@@ -185,6 +185,17 @@ TEST(TrackLayoutTest, BrakeZonesEndBeforeEachSlowCornerWithSpeedsThatRiseWithIts
         EXPECT_GT(zone.end - zone.start, 40.0f) << "braking from a long straight takes room";
         EXPECT_NEAR(zone.radius, radii[k], 0.25f * radii[k]);
         EXPECT_NEAR(zone.targetSpeedKmh, 3.6f * std::sqrt(TrackLayout::kCornerGrip * TrackLayout::kGravity * zone.radius), 0.5f);
+        // Further boxes carry the speed on through the apex to the corner's end, one after the
+        // other, and stop before the next zone begins.
+        ASSERT_FALSE(zone.cornerEnds.empty()) << "corner " << k;
+        float previous = zone.end;
+        for (const float end : zone.cornerEnds) {
+            EXPECT_GT(end, previous) << "corner " << k;
+            previous = end;
+        }
+        EXPECT_GT(zone.cornerEnds.back(), zone.apex) << "corner " << k;
+        const float next = k + 1 < 4 ? layout.brakeZones[k + 1].start : layout.brakeZones[0].start + layout.length;
+        EXPECT_LE(zone.cornerEnds.back(), next) << "corner " << k;
     }
     // Sorted by radius (20, 40, 60, 120), the target speeds rise.
     EXPECT_LT(layout.brakeZones[0].targetSpeedKmh, layout.brakeZones[3].targetSpeedKmh);

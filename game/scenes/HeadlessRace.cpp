@@ -1,0 +1,207 @@
+#include "game/scenes/HeadlessRace.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/EngineComponents.h"
+#include "engine/platform/SimulationServices.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "engine/store/SettingsStore.h"
+#include "game/ai/AiComponents.h"
+#include "game/common/GameStore.h"
+#include "game/common/TimeText.h"
+#include "game/common/StoredKeys.h"
+#include "game/frontend/PlayerData.h"
+#include "game/race/RaceComponents.h"
+#include "game/race/RaceManager.h"
+#include "game/race/Statistics.h"
+#include "game/scenes/RacerTemplates.h"
+#include "game/scenes/TrackBuilder.h"
+#include "game/vehicle/DRV_GroundMaterials.h"
+#include "game/vehicle/DRV_Settings.h"
+#include "game/vehicle/VehicleComponents.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// One frame per physics step: nothing is drawn, so more frames would only add work.
+constexpr float kFrame = eng::Time::kDefaultFixedDeltaTime;
+
+eng::Error SetupError(const std::string& track, std::string what)
+{
+    return eng::Error{eng::Error::Kind::Invalid, track, 0, std::move(what)};
+}
+
+// The process-wide services the race reads, pointed at this run's store and assets for its length.
+struct RaceServices {
+    RaceServices(eng::SettingsStore& store, const eng::Resources& resources)
+    {
+        PlayerData::UseStore(&store);
+        GameStore::Use(&store);
+        DRV_Settings::UseResources(&resources);
+        DRV_GroundMaterials::UseResources(&resources);
+    }
+    ~RaceServices()
+    {
+        PlayerData::UseStore(nullptr);
+        GameStore::Use(nullptr);
+        DRV_Settings::UseResources(nullptr);
+        DRV_GroundMaterials::UseResources(nullptr);
+    }
+    RaceServices(const RaceServices&) = delete;
+    RaceServices& operator=(const RaceServices&) = delete;
+};
+
+RacerResult ResultOf(const Statistics& record)
+{
+    const eng::Object& car = record.object();
+    RacerResult r;
+    r.place = record.rank;
+    r.name = record.racerDetails.racerName.empty() ? car.name() : record.racerDetails.racerName;
+    r.vehicle = record.racerDetails.vehicleName;
+    r.player = car.tag() == RacerTags::kPlayer;
+    r.status = record.knockedOut ? RacerStatus::KnockedOut : record.finishedRace ? RacerStatus::Finished : RacerStatus::Running;
+    r.totalTime = record.totalRaceTime;
+    r.totalSeconds = record.TotalSeconds();
+    r.bestLap = record.bestLapTime;
+    r.bestLapSeconds = record.BestLapSeconds();
+    r.respawns = record.respawns;
+    return r;
+}
+
+} // namespace
+
+std::string_view RacerStatusText(RacerStatus status)
+{
+    switch (status) {
+    case RacerStatus::Finished: return "finished";
+    case RacerStatus::KnockedOut: return "knocked_out";
+    case RacerStatus::Running: return "running";
+    }
+    return "running";
+}
+
+eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources, eng::SettingsStore& store,
+                                                 const HeadlessRaceSetup& setup, const RaceObserver& observer)
+{
+    const std::vector<std::string> tracks = TrackNames(resources);
+    if (std::find(tracks.begin(), tracks.end(), setup.track) == tracks.end()) {
+        return SetupError(setup.track, "no such track");
+    }
+
+    RaceServices services(store, resources);
+    PlayerData::LoadCurrency();
+
+    // The race set-up, as the menu writes it.
+    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
+    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
+    store.SetInt(keys::Opponents, setup.opponents);
+    store.SetInt(keys::Laps, setup.laps);
+    store.SetString(keys::PlayerName, setup.playerName);
+    store.SetInt(keys::SelectedVehicle, setup.vehicle);
+
+    eng::RegisterEngineComponents();
+    RegisterVehicleComponents();
+    RegisterRaceComponents();
+    RegisterAiComponents();
+
+    eng::World world(setup.seed);
+    eng::AddSimulationServices(world);
+    world.AddSubsystem<eng::SceneFiles>(world, resources);
+    world.AddScene("Empty", nullptr);
+    AddTrackScenes(world, resources);
+    // Leave the track before the world goes, so its objects are torn down while the services live.
+    struct LeaveTrack {
+        eng::World& world;
+        ~LeaveTrack() { (void)world.LoadSceneNow("Empty"); }
+    } leave{world};
+
+    if (const eng::Status loaded = world.LoadSceneNow(setup.track); !loaded) return loaded.error();
+    world.Step(1, kFrame);   // the race manager spawns the grid on its first frame
+    RaceManager* race = RaceManager::instance;
+    if (!race) return SetupError(setup.track, "the track has no race manager");
+    if (!HandPlayerToComputer(world)) return SetupError(setup.track, "no player car on the grid");
+
+    // The rewards this track can grant, and which of them the player does not own yet.
+    const int currencyBefore = store.GetInt(keys::Currency, 0);
+    std::vector<std::string> vehicleUnlocks;
+    std::vector<std::string> trackUnlocks;
+    for (const RaceRewards& reward : race->raceRewards) {
+        if (!reward.vehicleUnlock.empty() && store.GetInt(reward.vehicleUnlock, 0) != stored::Owned) {
+            vehicleUnlocks.push_back(reward.vehicleUnlock);
+        }
+        if (!reward.trackUnlock.empty() && store.GetInt(reward.trackUnlock, 0) != stored::Owned) {
+            trackUnlocks.push_back(reward.trackUnlock);
+        }
+    }
+
+    std::vector<eng::Handle<Statistics>> racers;
+    for (Statistics* record : world.FindObjectsOfType<Statistics>()) racers.emplace_back(record);
+    const auto over = [&] {
+        for (const eng::Handle<Statistics>& racer : racers) {
+            const Statistics* record = racer.Get();
+            if (record && !record->finishedRace && !record->knockedOut) return false;
+        }
+        return true;
+    };
+
+    // In count-down races a racer's lap timer holds time left, not lap time: laps are timed here
+    // from the racer's total time whenever its lap count moves on.
+    struct LapClock {
+        int lap = 1;
+        float lapStart = 0.0f;
+        float best = 0.0f;   // 0 until a lap is complete
+    };
+    std::vector<LapClock> laps(racers.size());
+    const auto timeLaps = [&] {
+        for (std::size_t k = 0; k < racers.size(); ++k) {
+            const Statistics* record = racers[k].Get();
+            LapClock& clock = laps[k];
+            if (!record || record->lap == clock.lap) continue;
+            const float lapTime = record->TotalSeconds() - clock.lapStart;
+            if (clock.best == 0.0f || lapTime < clock.best) clock.best = lapTime;
+            clock.lap = record->lap;
+            clock.lapStart = record->TotalSeconds();
+        }
+    };
+
+    HeadlessRaceOutcome outcome;
+    // Counted in frames: a double summed from floats would drift from the world's own clock.
+    long long frames = 1;
+    const long long frameLimit = static_cast<long long>(setup.timeLimit / kFrame);
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (frames < frameLimit && !over()) {
+        world.Step(1, kFrame);
+        ++frames;
+        timeLaps();
+        if (observer) observer(world);
+    }
+    outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    outcome.simulatedSeconds = static_cast<double>(frames) * kFrame;
+
+    const bool countDown = race->timerType == TimerType::CountDown;
+    for (std::size_t k = 0; k < racers.size(); ++k) {
+        const Statistics* record = racers[k].Get();
+        if (!record) continue;
+        RacerResult result = ResultOf(*record);
+        if (countDown) {
+            result.bestLapSeconds = laps[k].best;
+            result.bestLap = laps[k].best > 0.0f ? TimeText(laps[k].best) : "";
+        }
+        outcome.results.push_back(std::move(result));
+    }
+    std::stable_sort(outcome.results.begin(), outcome.results.end(),
+                     [](const RacerResult& a, const RacerResult& b) { return a.place < b.place; });
+
+    outcome.rewards.currency = store.GetInt(keys::Currency, 0) - currencyBefore;
+    for (const std::string& name : vehicleUnlocks) {
+        if (outcome.rewards.vehicle.empty() && store.GetInt(name, 0) == stored::Owned) outcome.rewards.vehicle = name;
+    }
+    for (const std::string& name : trackUnlocks) {
+        if (outcome.rewards.track.empty() && store.GetInt(name, 0) == stored::Owned) outcome.rewards.track = name;
+    }
+    return outcome;
+}

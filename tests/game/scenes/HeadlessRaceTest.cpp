@@ -1,0 +1,233 @@
+// Whole races on a shipped track through the headless runner `racer race` uses: every race type
+// ends as its rules say, the same seed gives the same race, and difficulty shows in the times.
+#include "engine/core/World.h"
+#include "engine/platform/EngineComponents.h"
+#include "engine/platform/SimulationServices.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "engine/store/SettingsStore.h"
+#include "game/ai/AiComponents.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/RaceComponents.h"
+#include "game/race/RaceManager.h"
+#include "game/race/Statistics.h"
+#include "game/scenes/HeadlessRace.h"
+#include "game/scenes/TrackBuilder.h"
+#include "game/vehicle/DRV_GroundMaterials.h"
+#include "game/vehicle/DRV_Settings.h"
+#include "game/vehicle/VehicleComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const eng::Resources& Assets()
+{
+    static const eng::Resources resources(RACER_ASSETS_DIR);
+    return resources;
+}
+
+// The shortest track, so whole races stay quick.
+HeadlessRaceSetup ShortRace(RaceType type, int opponents, AiDifficulty difficulty, std::uint64_t seed)
+{
+    HeadlessRaceSetup setup;
+    setup.track = "Ridgeback";
+    setup.type = type;
+    setup.laps = 1;
+    setup.opponents = opponents;
+    setup.difficulty = difficulty;
+    setup.seed = seed;
+    setup.timeLimit = 600.0;
+    return setup;
+}
+
+HeadlessRaceOutcome RunRace(const HeadlessRaceSetup& setup, eng::SettingsStore* keep = nullptr)
+{
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    eng::Result<HeadlessRaceOutcome> outcome = RunHeadlessRace(Assets(), keep ? *keep : *store, setup);
+    EXPECT_TRUE(outcome.ok()) << outcome.error().ToString();
+    return outcome.ok() ? *outcome : HeadlessRaceOutcome{};
+}
+
+std::string Describe(const HeadlessRaceOutcome& outcome)
+{
+    std::string text = "after " + std::to_string(outcome.simulatedSeconds) + " s:";
+    for (const RacerResult& r : outcome.results) {
+        text += "\n  " + std::to_string(r.place) + ". " + r.name + " (" + r.vehicle + (r.player ? ", player" : "") + ") " +
+                std::string(RacerStatusText(r.status)) + " total " + r.totalTime + " best " + r.bestLap +
+                " respawns " + std::to_string(r.respawns);
+    }
+    return text;
+}
+
+int Count(const HeadlessRaceOutcome& outcome, RacerStatus status)
+{
+    return static_cast<int>(std::count_if(outcome.results.begin(), outcome.results.end(),
+                                          [&](const RacerResult& r) { return r.status == status; }));
+}
+
+TEST(HeadlessRaceTest, EveryRaceTypeRunsToItsEndOnARealTrack)
+{
+    struct Case {
+        RaceType type;
+        int finished;      // racers whose race ended by finishing
+        int knockedOut;
+    };
+    // Three racers: a lap knock-out lasts two laps and leaves one, so does an elimination.
+    const Case cases[] = {
+        {RaceType::Circuit, 3, 0},
+        {RaceType::LapKnockout, 1, 2},
+        {RaceType::Elimination, 1, 2},
+        {RaceType::Checkpoints, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(eng::EnumNames<RaceType>::names[static_cast<int>(c.type)]));
+        const HeadlessRaceOutcome outcome = RunRace(ShortRace(c.type, 2, AiDifficulty::Hard, 1));
+        const std::string summary = Describe(outcome);
+        ASSERT_EQ(outcome.results.size(), 3u) << summary;
+        EXPECT_LT(outcome.simulatedSeconds, 600.0) << "the race ended before the time limit; " << summary;
+        EXPECT_EQ(Count(outcome, RacerStatus::Finished), c.finished) << summary;
+        EXPECT_EQ(Count(outcome, RacerStatus::KnockedOut), c.knockedOut) << summary;
+        EXPECT_EQ(Count(outcome, RacerStatus::Running), 0) << summary;
+        for (std::size_t k = 0; k < outcome.results.size(); ++k) {
+            const RacerResult& r = outcome.results[k];
+            EXPECT_EQ(r.place, static_cast<int>(k) + 1) << summary;
+            EXPECT_EQ(r.respawns, 0) << "a clean race; " << summary;
+            if (r.status == RacerStatus::Finished) {
+                // Real lap times in every type, also where the race's lap timer counts down.
+                EXPECT_GT(r.bestLapSeconds, 60.0) << summary;
+                EXPECT_LE(r.bestLapSeconds, r.totalSeconds + 0.01) << summary;
+            }
+        }
+        // The winner finished; whoever was knocked out went in reverse order of place.
+        EXPECT_EQ(outcome.results.front().status, RacerStatus::Finished) << summary;
+        for (std::size_t k = 1; k + 1 < outcome.results.size(); ++k) {
+            const RacerResult& a = outcome.results[k];
+            const RacerResult& b = outcome.results[k + 1];
+            if (a.status == RacerStatus::KnockedOut && b.status == RacerStatus::KnockedOut) {
+                EXPECT_GT(a.totalSeconds, b.totalSeconds) << summary;
+            }
+            if (a.status == RacerStatus::Finished && b.status == RacerStatus::Finished) {
+                EXPECT_LE(a.totalSeconds, b.totalSeconds) << summary;
+            }
+        }
+    }
+}
+
+TEST(HeadlessRaceTest, TheSameSeedGivesTheSameRaceAndAnotherSeedAnother)
+{
+    const HeadlessRaceSetup setup = ShortRace(RaceType::Circuit, 3, AiDifficulty::Meduim, 7);
+    const HeadlessRaceOutcome first = RunRace(setup);
+    const HeadlessRaceOutcome again = RunRace(setup);
+    ASSERT_EQ(first.results.size(), 4u);
+    ASSERT_EQ(again.results.size(), first.results.size());
+    EXPECT_EQ(again.simulatedSeconds, first.simulatedSeconds);
+    for (std::size_t k = 0; k < first.results.size(); ++k) {
+        const RacerResult& a = first.results[k];
+        const RacerResult& b = again.results[k];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.vehicle, b.vehicle);
+        EXPECT_EQ(a.totalSeconds, b.totalSeconds) << a.name;   // bit for bit
+        EXPECT_EQ(a.bestLapSeconds, b.bestLapSeconds) << a.name;
+    }
+
+    HeadlessRaceSetup other = setup;
+    other.seed = 8;
+    const HeadlessRaceOutcome different = RunRace(other);
+    ASSERT_EQ(different.results.size(), first.results.size());
+    bool differs = different.simulatedSeconds != first.simulatedSeconds;
+    for (std::size_t k = 0; k < first.results.size(); ++k) {
+        differs = differs || different.results[k].name != first.results[k].name ||
+                  different.results[k].totalSeconds != first.results[k].totalSeconds;
+    }
+    EXPECT_TRUE(differs) << Describe(first) << "\n" << Describe(different);
+}
+
+TEST(HeadlessRaceTest, HardOpponentsFinishClearlyAheadOfEasyOnesOverSeveralRaces)
+{
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+        double mean[2] = {0.0, 0.0};
+        const AiDifficulty levels[2] = {AiDifficulty::Easy, AiDifficulty::Hard};
+        std::string summaries;
+        for (int level = 0; level < 2; ++level) {
+            const HeadlessRaceOutcome outcome = RunRace(ShortRace(RaceType::Circuit, 3, levels[level], seed));
+            summaries += Describe(outcome) + "\n";
+            int opponents = 0;
+            for (const RacerResult& r : outcome.results) {
+                if (r.player) continue;
+                ASSERT_EQ(r.status, RacerStatus::Finished) << summaries;
+                mean[level] += r.totalSeconds;
+                ++opponents;
+            }
+            ASSERT_EQ(opponents, 3) << summaries;
+            mean[level] /= opponents;
+        }
+        // Hard opponents take at least 3 % less time over the lap than Easy ones on the same grid.
+        EXPECT_LT(mean[1], 0.97 * mean[0]) << "seed " << seed << "\n" << summaries;
+    }
+}
+
+TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
+{
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    store->SetInt(keys::Currency, 500);
+    HeadlessRaceSetup setup = ShortRace(RaceType::Circuit, 0, AiDifficulty::Easy, 1);
+    const HeadlessRaceOutcome outcome = RunRace(setup, store.get());
+    ASSERT_EQ(outcome.results.size(), 1u) << Describe(outcome);
+    EXPECT_EQ(outcome.results[0].place, 1);
+    EXPECT_GT(outcome.rewards.currency, 0) << "a win pays";
+    EXPECT_EQ(store->GetInt(keys::Currency, 0), 500 + outcome.rewards.currency);
+    EXPECT_EQ(store->GetString(keys::RaceType), "Circuit") << "the set-up is stored as the menu stores it";
+    EXPECT_EQ(store->GetString(keys::AiDifficulty), "Easy");
+
+    setup.track = "Nowhere";
+    const eng::Result<HeadlessRaceOutcome> refused = RunHeadlessRace(Assets(), *store, setup);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().ToString().find("Nowhere"), std::string::npos) << refused.error().ToString();
+}
+
+TEST(TrackSceneCacheTest, BuildingATrackAgainReusesItsRacerTemplates)
+{
+    eng::RegisterEngineComponents();
+    RegisterVehicleComponents();
+    RegisterRaceComponents();
+    RegisterAiComponents();
+    DRV_Settings::UseResources(&Assets());
+    DRV_GroundMaterials::UseResources(&Assets());
+    {
+        eng::World world(1);
+        eng::AddSimulationServices(world);
+        world.AddSubsystem<eng::SceneFiles>(world, Assets());
+        world.AddScene("Empty", nullptr);
+        AddTrackScenes(world, Assets());
+
+        std::vector<std::vector<const eng::Object*>> builds;
+        for (const char* scene : {"Ridgeback", "Coastway", "Ridgeback"}) {
+            ASSERT_TRUE(world.LoadSceneNow(scene).ok()) << scene;
+            ASSERT_NE(RaceManager::instance, nullptr);
+            std::vector<const eng::Object*> racers;
+            for (const auto& handle : RaceManager::instance->PlayerCars) racers.push_back(handle.Get());
+            for (const auto& handle : RaceManager::instance->opponentCars) racers.push_back(handle.Get());
+            ASSERT_FALSE(racers.empty());
+            for (const eng::Object* racer : racers) EXPECT_NE(racer, nullptr);
+            builds.push_back(racers);
+        }
+        EXPECT_EQ(builds[2], builds[0]) << "the same racer templates the second time";
+        // A vehicle both tracks race is made into a racer once.
+        for (const eng::Object* racer : builds[1]) {
+            const bool shared = std::find(builds[0].begin(), builds[0].end(), racer) != builds[0].end();
+            const bool sameName = std::any_of(builds[0].begin(), builds[0].end(),
+                                              [&](const eng::Object* other) { return other->name() == racer->name(); });
+            EXPECT_EQ(shared, sameName) << racer->name();
+        }
+        ASSERT_TRUE(world.LoadSceneNow("Empty").ok());
+    }
+    DRV_Settings::UseResources(nullptr);
+    DRV_GroundMaterials::UseResources(nullptr);
+}
+
+} // namespace
