@@ -7,11 +7,13 @@
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
 #include "game/ai/AiComponents.h"
+#include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/RaceComponents.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
 #include "game/scenes/HeadlessRace.h"
+#include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -226,6 +228,56 @@ TEST(TrackSceneCacheTest, BuildingATrackAgainReusesItsRacerTemplates)
         }
         ASSERT_TRUE(world.LoadSceneNow("Empty").ok());
     }
+    DRV_Settings::UseResources(nullptr);
+    DRV_GroundMaterials::UseResources(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridTest, EveryCarWaitsInItsSlotUntilTheStart)
+{
+    eng::RegisterEngineComponents();
+    RegisterVehicleComponents();
+    RegisterRaceComponents();
+    RegisterAiComponents();
+    DRV_Settings::UseResources(&Assets());
+    DRV_GroundMaterials::UseResources(&Assets());
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    GameStore::Use(store.get());
+    store->SetInt(keys::Opponents, 5);
+    {
+        eng::World world(3);
+        eng::AddSimulationServices(world);
+        world.AddSubsystem<eng::SceneFiles>(world, Assets());
+        world.AddScene("Empty", nullptr);
+        AddTrackScenes(world, Assets());
+        ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
+        world.Step(1, eng::Time::kDefaultFixedDeltaTime);   // the grid is spawned
+        ASSERT_NE(RaceManager::instance, nullptr);
+        ASSERT_TRUE(HandPlayerToComputer(world));
+        std::vector<std::pair<eng::Handle<eng::Object>, eng::Vec3>> slots;
+        // Settled on their springs after a second; from then on nobody may roll.
+        world.Step(50, eng::Time::kDefaultFixedDeltaTime);
+        for (Statistics* record : world.FindObjectsOfType<Statistics>()) {
+            slots.emplace_back(&record->object(), record->object().transform().position());
+        }
+        ASSERT_EQ(slots.size(), 6u);
+        int frames = 0;
+        while (!RaceManager::instance->raceStarted && frames < 1000) {
+            world.Step(1, eng::Time::kDefaultFixedDeltaTime);
+            ++frames;
+        }
+        ASSERT_TRUE(RaceManager::instance->raceStarted);
+        EXPECT_GT(frames, 100) << "a countdown of a few seconds";
+        for (const auto& [car, slot] : slots) {
+            ASSERT_TRUE(car);
+            EXPECT_LT(eng::Distance(car->transform().position(), slot), 0.1f) << car->name() << " crept off its slot";
+        }
+        ASSERT_TRUE(world.LoadSceneNow("Empty").ok());
+    }
+    GameStore::Use(nullptr);
     DRV_Settings::UseResources(nullptr);
     DRV_GroundMaterials::UseResources(nullptr);
 }
