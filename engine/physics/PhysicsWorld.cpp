@@ -617,6 +617,21 @@ void Engine::PrepareStep(float dt)
     }
 }
 
+namespace {
+
+bool RanAway(const btRigidBody& body)
+{
+    const btTransform& frame = body.getCenterOfMassTransform();
+    const glm::vec3 origin = ToGlm(frame.getOrigin());
+    const btQuaternion rotation = frame.getRotation();
+    const glm::vec3 velocity = ToGlm(body.getLinearVelocity());
+    return !IsFinite(origin) || !std::isfinite(rotation.w()) || !std::isfinite(rotation.x()) ||
+           !std::isfinite(rotation.y()) || !std::isfinite(rotation.z()) || !IsFinite(ToGlm(body.getAngularVelocity())) ||
+           !(glm::dot(velocity, velocity) <= PhysicsWorld::kRunawaySpeed * PhysicsWorld::kRunawaySpeed);
+}
+
+} // namespace
+
 void Engine::WriteBack()
 {
     writeOrder.clear();
@@ -653,6 +668,16 @@ void Engine::WriteBack()
             record.preAngular = rigidbody.angular;
             record.preCom = ToGlm(body.getCenterOfMassPosition());
         } else {
+            if (RanAway(body)) {
+                log::Warning("\"{}\": the physics step flung it away; put back where it was, at rest", object.name());
+                btTransform before;
+                before.setRotation(ToBt(t.rotation()));
+                before.setOrigin(ToBt(t.position() + t.rotation() * record.com));
+                body.setCenterOfMassTransform(before);
+                body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                dynamics->updateSingleAabb(&body);
+            }
             const bool active = body.isActive();
             if (active || t.hasChanged()) {
                 const btTransform& frame = body.getCenterOfMassTransform();

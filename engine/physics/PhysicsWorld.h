@@ -40,7 +40,9 @@ struct RaycastHit {
 ///      collider fields and layers, poses set on transforms (teleports), body fields;
 ///   2. applies accumulated forces, set velocities, drag and kinematic moves;
 ///   3. advances the simulation by exactly dt, in one step;
-///   4. writes body poses and velocities back to their objects;
+///   4. writes body poses and velocities back to their objects; a body the step flung faster
+///      than kRunawaySpeed or to a non-finite pose (a solver blow-up under deep contact) is put
+///      back where it was before the step, at rest, with a warning;
 ///   5. delivers what the step found: trigger enters, stays and exits and collision enters, in
 ///      the order of the collider pairs (by when the colliders were enabled).
 ///
@@ -53,6 +55,7 @@ struct RaycastHit {
 class PhysicsWorld final : public Subsystem {
 public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    static constexpr float kRunawaySpeed = 300.0f;   // m/s: nothing in the game moves this fast
 
     PhysicsWorld();
     ~PhysicsWorld() override;
