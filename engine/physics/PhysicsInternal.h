@@ -74,6 +74,23 @@ struct ShapeKey {
 
 struct BodyRecord;
 
+// A share of a wide static mesh's triangles, standing in the world as its own Bullet object: the
+// broad phase hands a query or a body only the tiles near it, and each tile's tree is shallow.
+struct MeshTile {
+    MeshTile();
+    ~MeshTile();
+    MeshTile(const MeshTile&) = delete;
+    MeshTile& operator=(const MeshTile&) = delete;
+
+    std::vector<std::uint32_t> indices;   // three per triangle, into the whole mesh's vertices
+    std::unique_ptr<btStridingMeshInterface> meshInterface;
+    std::unique_ptr<btCollisionShape> tree;
+    std::unique_ptr<btCollisionShape> scaled;      // wraps the tree when the object is scaled
+    std::unique_ptr<btTriangleInfoMap> edges;      // the whole mesh's edge data, by tile triangle
+    std::unique_ptr<btCollisionObject> object;
+    btCollisionShape* shape() const { return scaled ? scaled.get() : tree.get(); }
+};
+
 struct ColliderRecord {
     ColliderRecord();
     ~ColliderRecord();
@@ -91,6 +108,8 @@ struct ColliderRecord {
     std::unique_ptr<btStridingMeshInterface> meshInterface;
     std::unique_ptr<btTriangleInfoMap> edges;        // smooths contacts across a mesh's inner edges
     std::shared_ptr<const TriangleMesh> meshData;   // the arrays the mesh interface points into
+    // A static mesh wider than a tile stands as these instead of `shape` and `staticObject`.
+    std::vector<std::unique_ptr<MeshTile>> tiles;
     ShapeKey key;
     float volume = 0.0f;           // cubic metres; weighs the body's mass between its colliders
     glm::vec3 unitInertia{0.0f};   // about the shape's origin, for 1 kg
@@ -107,6 +126,8 @@ struct ColliderRecord {
     int layer = 0;
     std::shared_ptr<const PhysicsMaterial> material;
     bool unusable = false;   // its data cannot make a shape (logged once per change)
+
+    bool hasShape() const { return shape || !tiles.empty(); }
 };
 
 struct BodyRecord {
@@ -256,6 +277,7 @@ struct Engine {
     void Bind(World& world);
     std::int32_t OwnerSlot(const Collider& collider) const;
     void PlaceStatic(ColliderRecord& record);
+    void AddStatic(btCollisionObject& object, btCollisionShape* shape, int flags, const btTransform& pose);
     void RemoveStatic(ColliderRecord& record);
     void RebuildBody(BodyRecord& record, bool fromTransform);
     void TeleportBody(BodyRecord& record);

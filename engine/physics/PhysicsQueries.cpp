@@ -368,7 +368,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->serial < b.collider->serial;
     });
     out.reserve(hits.size());
-    for (const auto& hit : hits) out.push_back(engine->MakeHit(hit, hit.fraction * length));
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        // A mesh standing as several tiles is still one collider: its nearest hit only.
+        const auto* collider = hits[i].collider;
+        const auto seen = [collider](const auto& earlier) { return earlier.collider == collider; };
+        if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(i), seen)) continue;
+        out.push_back(engine->MakeHit(hits[i], hits[i].fraction * length));
+    }
     return out;
 }
 

@@ -8,6 +8,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,6 +199,46 @@ TEST(QueryHugeShapeTest, ShortRaysHitWideSlabs)
         EXPECT_NEAR(hit->distance, origin.y, 1e-3f);
         EXPECT_EQ(physics.RaycastAll(origin, {0, -1, 0}, 1.0f).size(), 1u);
     }
+}
+
+// A 400 m valley of 2 m cells along x, falling 1 m every 25 m to its middle and rising again.
+// The engine stands it as tiles of a few tens of metres; rays must not notice.
+TEST(QueryWideMeshTest, RaysMeetAWideMeshEverywhereAsOneColliderWithItsOwnNormal)
+{
+    eng::World world;
+    auto& physics = world.AddSubsystem<eng::PhysicsWorld>();
+    auto valley = std::make_shared<eng::TriangleMesh>();
+    const auto height = [](float x) { return 0.04f * std::fabs(x - 200.0f); };
+    constexpr int kCells = 200;
+    for (int i = 0; i <= kCells; ++i) {
+        const float x = 2.0f * static_cast<float>(i);
+        valley->vertices.insert(valley->vertices.end(), {{x, height(x), -4.0f}, {x, height(x), 4.0f}});
+    }
+    for (std::uint32_t i = 0; i < kCells; ++i) {
+        const std::uint32_t a = 2 * i;
+        valley->indices.insert(valley->indices.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+    }
+    auto& mesh = world.CreateObject("Valley").AddComponent<eng::MeshCollider>();
+    mesh.sharedMesh = valley;
+    for (float x = 0.25f; x < 400.0f; x += 1.5f) {
+        // Every metre and a half, and on the multiple of 8 m below it (any tile border is one).
+        for (const float at : {x, std::floor(x / 8.0f) * 8.0f}) {
+            const glm::vec3 origin{at, height(at) + 0.5f, 1.3f};
+            const auto hit = physics.Raycast(origin, {0, -1, 0}, 1.0f);
+            ASSERT_TRUE(hit) << "x = " << at;
+            EXPECT_EQ(hit->collider.Get(), &mesh) << "x = " << at;
+            EXPECT_NEAR(hit->distance, 0.5f, 1e-4f) << "x = " << at;
+            if (at != 200.0f) {
+                const glm::vec3 up = glm::normalize(glm::vec3(at < 200.0f ? 0.04f : -0.04f, 1.0f, 0.0f));
+                EXPECT_NEAR(glm::dot(hit->normal, up), 1.0f, 1e-5f) << "x = " << at;
+            }
+            EXPECT_EQ(physics.RaycastAll(origin, {0, -1, 0}, 1.0f).size(), 1u) << "x = " << at;
+        }
+    }
+    // Level across the valley, through both of its sides: one collider, at its nearest crossing.
+    const auto across = physics.RaycastAll({0, 2, 0}, {1, 0, 0}, 400.0f);
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_NEAR(across.front().distance, 150.0f, 1e-3f);
 }
 
 } // namespace
