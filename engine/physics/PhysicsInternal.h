@@ -5,6 +5,7 @@
 #include "engine/physics/Contacts.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RayTree.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -126,6 +127,7 @@ struct ColliderRecord {
     int layer = 0;
     std::shared_ptr<const PhysicsMaterial> material;
     bool unusable = false;   // its data cannot make a shape (logged once per change)
+    bool inRayTree = false;  // a static that rays meet through the engine's trees, as placed there
 
     bool hasShape() const { return shape || !tiles.empty(); }
 };
@@ -230,9 +232,25 @@ struct QueryFilter {
 
 struct QueryHit {
     ColliderRecord* collider = nullptr;
+    std::uint32_t part = 0;   // the mesh triangle hit; breaks ties within one collider
     float fraction = 1.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
+};
+
+// A static mesh triangle as ray queries meet it, in world space.
+struct RayTriangle {
+    glm::vec3 a{0.0f};
+    glm::vec3 b{0.0f};
+    glm::vec3 c{0.0f};
+    ColliderRecord* record = nullptr;
+    std::uint32_t index = 0;   // the triangle's number in its mesh
+};
+
+// A static collider's Bullet object that ray queries test whole (boxes, spheres, hulls, scaled meshes).
+struct RayObject {
+    ColliderRecord* record = nullptr;
+    btCollisionObject* object = nullptr;
 };
 
 struct Engine {
@@ -272,6 +290,14 @@ struct Engine {
     static BodyRecord* BodyOf(const btCollisionObject* object);
     bool ObjectPasses(const btCollisionObject* object, const QueryFilter& filter) const;
     bool ColliderPasses(const ColliderRecord* record, const QueryFilter& filter) const;
+
+    // Static colliders as ray queries meet them (PhysicsQueries.cpp).
+    static bool RaysByTriangle(const ColliderRecord& record);
+    void StaticsChanged(const ColliderRecord& record);
+    void StaticMoved(ColliderRecord& record);
+    void RefreshRayTrees();
+    void BuildTriangleRays();
+    void BuildObjectRays();
 
     // Sync helpers.
     void Bind(World& world);
@@ -319,6 +345,19 @@ struct Engine {
     std::vector<ContactPoint> points;
     std::size_t dispatchCursor = 0;
     bool dispatching = false;
+
+    // Rays meet static colliders through two trees: static meshes triangle by triangle (one walk
+    // however many meshes lie under a ray, as a road's bands do), the other statics whole. Each
+    // is rebuilt at the next query after a static of its kind came or went; one that merely
+    // moved since is tested on its own until then (loose).
+    RayTree triangleTree;
+    RayTree objectTree;
+    std::vector<RayTriangle> rayTriangles;   // in the triangle tree's leaf order
+    std::vector<RayObject> rayObjects;       // in the object tree's leaf order
+    std::vector<ColliderRecord*> looseTriangleStatics;
+    std::vector<ColliderRecord*> looseObjectStatics;
+    bool triangleRaysStale = false;
+    bool objectRaysStale = false;
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

@@ -332,6 +332,7 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
                 placed.setWorldTransform(frame);
                 dynamics->updateSingleAabb(&placed);
             });
+            StaticMoved(record);
         }
         if (layerChanged) ForEachStaticObject(record, [&](btCollisionObject& placed) { CleanPairsOf(&placed); });
     }
@@ -362,6 +363,7 @@ void Engine::PlaceStatic(ColliderRecord& record)
     record.staticInWorld = true;
     record.placed = true;
     record.body = -1;
+    StaticsChanged(record);
 }
 
 void Engine::AddStatic(btCollisionObject& object, btCollisionShape* shape, int flags, const btTransform& pose)
@@ -379,6 +381,8 @@ void Engine::RemoveStatic(ColliderRecord& record)
     if (!record.staticInWorld) return;
     ForEachStaticObject(record, [&](btCollisionObject& placed) { dynamics->removeCollisionObject(&placed); });
     record.staticInWorld = false;
+    record.inRayTree = false;
+    StaticsChanged(record);
 }
 
 void Engine::CleanPairsOf(btCollisionObject* object)

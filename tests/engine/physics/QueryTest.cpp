@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
 #include <memory>
@@ -184,6 +185,59 @@ TEST_F(QueryTest, QueriesSeeCollidersAddedSinceTheLastStep)
     EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Late");
     world.DestroyImmediate(*world.Find("Late"));
     EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
+}
+
+TEST_F(QueryTest, RaysFollowStaticCollidersThatMoveOrLeave)
+{
+    world.Step(1, 0.02f);
+    const glm::vec3 above{20, 5, 20};
+    ASSERT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
+    eng::Object& ground = *world.Find("Ground");
+    ground.transform().SetPosition({0, 2, 0});   // a static mesh moved between queries
+    eng::Object& near = *world.Find("Near");
+    near.transform().SetPosition({0, 1, 2});     // and a static box
+    world.Step(1, 0.02f);
+    const auto raised = physics.Raycast(above, {0, -1, 0});
+    ASSERT_EQ(NameOf(raised), "Ground");
+    EXPECT_NEAR(raised->distance, 3.0f, 1e-4f);
+    const auto moved = physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car);
+    ASSERT_EQ(NameOf(moved), "Near");
+    EXPECT_NEAR(moved->distance, 3.5f, 1e-3f);
+
+    ground.SetActive(false);
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "nothing");
+    ground.SetActive(true);
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
+}
+
+TEST_F(QueryTest, TiltedStaticMeshIsHitOnItsFace)
+{
+    eng::Object& ramp = world.CreateObject("Ramp");
+    ramp.transform().SetPositionAndRotation({30, 1, -30}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
+    const std::vector<glm::vec3> vertices{{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}};
+    const std::vector<std::uint32_t> indices{0, 2, 1, 1, 2, 3};
+    ramp.AddComponent<eng::MeshCollider>().SetMesh(vertices, indices);
+    const auto hit = physics.Raycast({30, 4, -30}, {0, -1, 0});
+    ASSERT_EQ(NameOf(hit), "Ramp");
+    EXPECT_NEAR(hit->distance, 3.0f, 1e-4f);
+    const glm::vec3 face = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)) * glm::vec3(0, 1, 0);
+    EXPECT_NEAR(glm::dot(hit->normal, face), 1.0f, 1e-5f);
+}
+
+TEST_F(QueryTest, OfTwoCollidersAtTheSameDistanceTheEarlierOneIsHit)
+{
+    // A second ground mesh in the very plane of the first, and a box twin of the near wall.
+    eng::Object& twin = world.CreateObject("Twin");
+    const std::vector<glm::vec3> vertices{{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}};
+    const std::vector<std::uint32_t> indices{0, 2, 1, 1, 2, 3};
+    twin.AddComponent<eng::MeshCollider>().SetMesh(vertices, indices);
+    Wall("Near twin", {0, 1, 5}, {2, 2, 1});
+    for (const glm::vec3 at : {glm::vec3(1, 3, 1), glm::vec3(-20, 3, 30), glm::vec3(33, 3, -7)}) {
+        EXPECT_EQ(NameOf(physics.Raycast(at, {0, -1, 0})), "Ground");
+    }
+    EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
+    world.Find("Ground")->SetActive(false);
+    EXPECT_EQ(NameOf(physics.Raycast({1, 3, 1}, {0, -1, 0})), "Twin");
 }
 
 TEST(QueryHugeShapeTest, ShortRaysHitWideSlabs)
