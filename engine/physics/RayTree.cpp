@@ -32,9 +32,8 @@ struct Box {
 void RayTree::Clear()
 {
     items.clear();
-    pairs.clear();
+    nodes.clear();
     entries.clear();
-    built = false;
 }
 
 void RayTree::Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi)
@@ -44,20 +43,36 @@ void RayTree::Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi)
 
 void RayTree::Build()
 {
-    pairs.clear();
+    nodes.clear();
     entries.clear();
-    built = !items.empty();
-    if (!built) return;
-    pairs.reserve(items.size() / kLeafSize + 1);
-    root = Node{};
-    Split(root, 0, static_cast<std::uint32_t>(items.size()), 0);
+    if (items.empty()) return;
+    std::vector<Split2> binary;
+    binary.reserve(2 * items.size() / kLeafSize + 1);
+    binary.emplace_back();
+    Split(binary, 0, 0, static_cast<std::uint32_t>(items.size()), 0);
+    nodes.reserve(binary.size() / 3 + 1);
+    if (binary.front().count > 0) {
+        // A single leaf: the root holds it as its only child.
+        Node& root = nodes.emplace_back();
+        root.loX[0] = binary.front().lo.x;
+        root.loY[0] = binary.front().lo.y;
+        root.loZ[0] = binary.front().lo.z;
+        root.hiX[0] = binary.front().hi.x;
+        root.hiY[0] = binary.front().hi.y;
+        root.hiZ[0] = binary.front().hi.z;
+        root.child[0] = binary.front().first;
+        root.count[0] = binary.front().count;
+        root.lanes = 1;
+    } else {
+        Fold(binary, 0);
+    }
     entries.reserve(items.size());
     for (const Item& item : items) entries.push_back(item.entry);
 }
 
 // Binned surface-area split: the cut along the widest spread of centres that makes the two
 // halves cheapest to walk into.
-void RayTree::Split(Node& node, std::uint32_t begin, std::uint32_t end, int depth)
+void RayTree::Split(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end, int depth)
 {
     Box bounds;
     Box centres;
@@ -65,15 +80,15 @@ void RayTree::Split(Node& node, std::uint32_t begin, std::uint32_t end, int dept
         bounds.Grow(items[k].lo, items[k].hi);
         centres.Grow(items[k].centre, items[k].centre);
     }
-    node.lo = bounds.lo;
-    node.hi = bounds.hi;
+    binary[index].lo = bounds.lo;
+    binary[index].hi = bounds.hi;
 
     const std::uint32_t count = end - begin;
     const glm::vec3 spread = centres.hi - centres.lo;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
     const auto leaf = [&] {
-        node.first = begin;
-        node.count = count;
+        binary[index].first = begin;
+        binary[index].count = count;
     };
     if (count <= kLeafSize || depth >= kMaxDepth || !(spread[axis] > 0.0f)) return leaf();
 
@@ -118,17 +133,60 @@ void RayTree::Split(Node& node, std::uint32_t begin, std::uint32_t end, int dept
     const auto middle = std::partition(items.begin() + begin, items.begin() + end,
                                        [&](const Item& item) { return binOf(item) < cut; });
     const auto split = static_cast<std::uint32_t>(middle - items.begin());
-    // Children are built apart and stored once done: building them grows `pairs`.
-    const auto at = static_cast<std::uint32_t>(pairs.size());
-    node.first = at;
-    node.count = 0;
-    pairs.emplace_back();
-    Node left;
-    Node right;
-    Split(left, begin, split, depth + 1);
-    Split(right, split, end, depth + 1);
-    pairs[at].child[0] = left;
-    pairs[at].child[1] = right;
+    const auto left = static_cast<std::uint32_t>(binary.size());
+    binary.emplace_back();
+    binary.emplace_back();
+    binary[index].left = left;
+    binary[index].count = 0;
+    Split(binary, left, begin, split, depth + 1);
+    Split(binary, left + 1, split, end, depth + 1);
+}
+
+// One four-wide node from a binary inner node: its children, with the largest inner ones
+// opened up until there are four.
+std::uint32_t RayTree::Fold(const std::vector<Split2>& binary, std::uint32_t index)
+{
+    std::array<std::uint32_t, 4> children{binary[index].left, binary[index].left + 1, 0, 0};
+    std::size_t count = 2;
+    while (count < 4) {
+        std::size_t widest = count;
+        float widestArea = -1.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Split2& c = binary[children[i]];
+            const float area = HalfArea(c.lo, c.hi);
+            if (c.count == 0 && area > widestArea) {
+                widest = i;
+                widestArea = area;
+            }
+        }
+        if (widest == count) break;
+        const std::uint32_t opened = children[widest];
+        children[widest] = binary[opened].left;
+        children[count++] = binary[opened].left + 1;
+    }
+
+    const auto at = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Split2& c = binary[children[i]];
+        // Filled in through the index each time: folding the children grows `nodes`.
+        nodes[at].loX[i] = c.lo.x;
+        nodes[at].loY[i] = c.lo.y;
+        nodes[at].loZ[i] = c.lo.z;
+        nodes[at].hiX[i] = c.hi.x;
+        nodes[at].hiY[i] = c.hi.y;
+        nodes[at].hiZ[i] = c.hi.z;
+        nodes[at].lanes |= 1 << i;
+        if (c.count > 0) {
+            nodes[at].child[i] = c.first;
+            nodes[at].count[i] = c.count;
+        } else {
+            const std::uint32_t folded = Fold(binary, children[i]);
+            nodes[at].child[i] = folded;
+            nodes[at].count[i] = 0;
+        }
+    }
+    return at;
 }
 
 } // namespace eng::physics_detail

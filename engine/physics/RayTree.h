@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng::physics_detail {
 
 /// A bounding-volume tree over boxes in world space, walked along a segment nearest first. It
@@ -31,15 +35,13 @@ public:
     void Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const;
 
 private:
-    struct Node {
-        glm::vec3 lo{0.0f};
-        std::uint32_t first = 0;   // a leaf's first position, or an inner node's pair of children
-        glm::vec3 hi{0.0f};
-        std::uint32_t count = 0;   // positions of a leaf; 0 for an inner node
-    };
-    // Siblings share a cache line: a step down the tree tests both of them at once.
-    struct alignas(64) Pair {
-        Node child[2];
+    // Four children side by side, their boxes laid out axis by axis so that one step down the
+    // tree tests all four at once.
+    struct alignas(64) Node {
+        std::array<float, 4> loX{}, loY{}, loZ{}, hiX{}, hiY{}, hiZ{};
+        std::array<std::uint32_t, 4> child{};   // a node, or a leaf's first position
+        std::array<std::uint32_t, 4> count{};   // positions of a leaf child; 0 for a node
+        int lanes = 0;                          // bit i: child i is there
     };
     struct Item {
         glm::vec3 lo;
@@ -47,23 +49,37 @@ private:
         glm::vec3 centre;
         std::uint32_t entry;
     };
-    static constexpr int kMaxDepth = 48;   // deeper subtrees stay leaves: the walk's stack is fixed
+    // The binary tree the build starts from, folded into four-wide nodes afterwards.
+    struct Split2 {
+        glm::vec3 lo;
+        glm::vec3 hi;
+        std::uint32_t left = 0;   // children, for an inner node (right = left + 1)
+        std::uint32_t first = 0;  // positions, for a leaf
+        std::uint32_t count = 0;  // 0 for an inner node
+    };
+    static constexpr int kMaxDepth = 48;   // deeper subtrees stay leaves
+    static constexpr std::size_t kStack = 3 * kMaxDepth + 4;
 
-    void Split(Node& node, std::uint32_t begin, std::uint32_t end, int depth);
+    void Split(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end, int depth);
+    std::uint32_t Fold(const std::vector<Split2>& binary, std::uint32_t index);
 
     std::vector<Item> items;
-    Node root;
-    bool built = false;
-    std::vector<Pair> pairs;
+    std::vector<Node> nodes;              // the root first
     std::vector<std::uint32_t> entries;   // by leaf position
 };
 
 namespace ray_tree_detail {
 
-// Where a segment enters and leaves a box, as fractions clipped to [0, limit].
+// Where a segment enters and leaves boxes, as fractions clipped to [0, limit].
 struct Slab {
     glm::vec3 origin;
     glm::vec3 inverse;   // of the segment's span; a huge number where it is zero
+
+    Slab(glm::vec3 from, glm::vec3 to) : origin(from)
+    {
+        const glm::vec3 span = to - from;
+        for (int i = 0; i < 3; ++i) inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
+    }
 
     bool Meets(glm::vec3 lo, glm::vec3 hi, float limit, float& enter) const
     {
@@ -77,47 +93,78 @@ struct Slab {
     }
 };
 
+// Four boxes at once: a bit per box met, and where the segment enters each.
+template <typename Node>
+int Meets4(const Node& node, const Slab& slab, float limit, std::array<float, 4>& enter)
+{
+#if defined(__SSE2__)
+    const auto axis = [&](const std::array<float, 4>& lo, const std::array<float, 4>& hi, float origin, float inverse,
+                          __m128& near, __m128& far) {
+        const __m128 o = _mm_set1_ps(origin);
+        const __m128 v = _mm_set1_ps(inverse);
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo.data()), o), v);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi.data()), o), v);
+        near = _mm_min_ps(a, b);
+        far = _mm_max_ps(a, b);
+    };
+    __m128 nx, fx, ny, fy, nz, fz;
+    axis(node.loX, node.hiX, slab.origin.x, slab.inverse.x, nx, fx);
+    axis(node.loY, node.hiY, slab.origin.y, slab.inverse.y, ny, fy);
+    axis(node.loZ, node.hiZ, slab.origin.z, slab.inverse.z, nz, fz);
+    const __m128 near = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, _mm_setzero_ps()));
+    const __m128 far = _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(limit)));
+    _mm_storeu_ps(enter.data(), near);
+    return _mm_movemask_ps(_mm_cmple_ps(near, far)) & node.lanes;
+#else
+    int met = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const glm::vec3 lo{node.loX[i], node.loY[i], node.loZ[i]};
+        const glm::vec3 hi{node.hiX[i], node.hiY[i], node.hiZ[i]};
+        if (slab.Meets(lo, hi, limit, enter[i])) met |= 1 << i;
+    }
+    return met & node.lanes;
+#endif
+}
+
 } // namespace ray_tree_detail
 
 template <typename Visit>
 void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const
 {
-    if (!built) return;
-    ray_tree_detail::Slab slab{from, glm::vec3(0.0f)};
-    const glm::vec3 span = to - from;
-    for (int i = 0; i < 3; ++i) slab.inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
+    if (nodes.empty()) return;
+    const ray_tree_detail::Slab slab(from, to);
 
-    // Nodes waiting, with where the segment enters them; left uninitialised, written before read.
-    std::array<const Node*, kMaxDepth + 2> nodeStack;
-    std::array<float, kMaxDepth + 2> enterStack;
+    // Children waiting, with where the segment enters them; left uninitialised, written before read.
+    struct Pending {
+        std::uint32_t child;
+        std::uint32_t count;   // a leaf's positions, or 0 for a node
+        float enter;
+    };
+    std::array<Pending, kStack> stack;
     std::size_t depth = 0;
-    float enter = 0.0f;
-    if (!slab.Meets(root.lo, root.hi, limit, enter)) return;
-    nodeStack[depth] = &root;
-    enterStack[depth++] = enter;
+    stack[depth++] = {0, 0, 0.0f};
     while (depth > 0) {
-        --depth;
-        if (enterStack[depth] > limit) continue;   // a hit found since it was pushed lies nearer
-        const Node& node = *nodeStack[depth];
-        if (node.count > 0) {
-            for (std::uint32_t k = node.first; k < node.first + node.count; ++k) visit(k);
+        const Pending pending = stack[--depth];
+        if (pending.enter > limit) continue;   // a hit found since it was pushed lies nearer
+        if (pending.count > 0) {
+            for (std::uint32_t k = pending.child; k < pending.child + pending.count; ++k) visit(k);
             continue;
         }
-        const Pair& pair = pairs[node.first];
-        float enterLeft = 0.0f;
-        float enterRight = 0.0f;
-        const bool hitLeft = slab.Meets(pair.child[0].lo, pair.child[0].hi, limit, enterLeft);
-        const bool hitRight = slab.Meets(pair.child[1].lo, pair.child[1].hi, limit, enterRight);
-        if (hitLeft && hitRight) {
-            // The farther child waits below the nearer one.
-            const bool leftFirst = enterLeft <= enterRight;
-            nodeStack[depth] = &pair.child[leftFirst ? 1 : 0];
-            enterStack[depth++] = leftFirst ? enterRight : enterLeft;
-            nodeStack[depth] = &pair.child[leftFirst ? 0 : 1];
-            enterStack[depth++] = leftFirst ? enterLeft : enterRight;
-        } else if (hitLeft || hitRight) {
-            nodeStack[depth] = &pair.child[hitLeft ? 0 : 1];
-            enterStack[depth++] = hitLeft ? enterLeft : enterRight;
+        const Node& node = nodes[pending.child];
+        std::array<float, 4> enter;
+        const int met = ray_tree_detail::Meets4(node, slab, limit, enter);
+        if (met == 0) continue;
+        // Farther children go below nearer ones.
+        const std::size_t base = depth;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!(met & (1 << i))) continue;
+            const Pending next{node.child[i], node.count[i], enter[i]};
+            std::size_t at = depth++;
+            while (at > base && stack[at - 1].enter < next.enter) {
+                stack[at] = stack[at - 1];
+                --at;
+            }
+            stack[at] = next;
         }
     }
 }
