@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -134,37 +135,44 @@ void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) co
     if (nodes.empty()) return;
     const ray_tree_detail::Slab slab(from, to);
 
-    // Children waiting, with where the segment enters them; left uninitialised, written before read.
-    struct Pending {
-        std::uint32_t child;
-        std::uint32_t count;   // a leaf's positions, or 0 for a node
-        float enter;
-    };
-    std::array<Pending, kStack> stack;
+    // Children waiting: a node, or a leaf's positions (count > 0), with where the segment
+    // enters it. Kept field by field, so that reading one back never waits on a wider store;
+    // left uninitialised, written before read.
+    std::array<std::uint32_t, kStack> childStack;
+    std::array<std::uint32_t, kStack> countStack;
+    std::array<float, kStack> enterStack;
     std::size_t depth = 0;
-    stack[depth++] = {0, 0, 0.0f};
+    childStack[0] = 0;
+    countStack[0] = 0;
+    enterStack[0] = 0.0f;
+    depth = 1;
     while (depth > 0) {
-        const Pending pending = stack[--depth];
-        if (pending.enter > limit) continue;   // a hit found since it was pushed lies nearer
-        if (pending.count > 0) {
-            for (std::uint32_t k = pending.child; k < pending.child + pending.count; ++k) visit(k);
+        --depth;
+        if (enterStack[depth] > limit) continue;   // a hit found since it was pushed lies nearer
+        const std::uint32_t child = childStack[depth];
+        if (const std::uint32_t count = countStack[depth]; count > 0) {
+            for (std::uint32_t k = child; k < child + count; ++k) visit(k);
             continue;
         }
-        const Node& node = nodes[pending.child];
+        const Node& node = nodes[child];
         std::array<float, 4> enter;
-        const int met = ray_tree_detail::Meets4(node, slab, limit, enter);
-        if (met == 0) continue;
+        int met = ray_tree_detail::Meets4(node, slab, limit, enter);
         // Farther children go below nearer ones.
         const std::size_t base = depth;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (!(met & (1 << i))) continue;
-            const Pending next{node.child[i], node.count[i], enter[i]};
-            std::size_t at = depth++;
-            while (at > base && stack[at - 1].enter < next.enter) {
-                stack[at] = stack[at - 1];
-                --at;
+        while (met != 0) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
+            met &= met - 1;
+            const float at = enter[i];
+            std::size_t slot = depth++;
+            while (slot > base && enterStack[slot - 1] < at) {
+                childStack[slot] = childStack[slot - 1];
+                countStack[slot] = countStack[slot - 1];
+                enterStack[slot] = enterStack[slot - 1];
+                --slot;
             }
-            stack[at] = next;
+            childStack[slot] = node.child[i];
+            countStack[slot] = node.count[i];
+            enterStack[slot] = at;
         }
     }
 }
