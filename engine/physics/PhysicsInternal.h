@@ -358,6 +358,12 @@ struct Engine {
     std::vector<ColliderRecord*> looseObjectStatics;
     bool triangleRaysStale = false;
     bool objectRaysStale = false;
+    // Around the statics as the trees were built; empty once one of them moved since. Rays no
+    // longer than half its diagonal never reach past the broad phase's bounds (see Reach).
+    glm::vec3 triangleBoundsLo{0.0f}, triangleBoundsHi{-1.0f};
+    glm::vec3 objectBoundsLo{0.0f}, objectBoundsHi{-1.0f};
+    bool staticsMovedSinceBuild = false;
+    float ShortRayReach() const;
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace eng::physics_detail {
 
@@ -411,6 +412,7 @@ void Engine::StaticsChanged(const ColliderRecord& record)
 
 void Engine::StaticMoved(ColliderRecord& record)
 {
+    staticsMovedSinceBuild = true;
     if (!record.inRayTree) return;
     record.inRayTree = false;
     (RaysByTriangle(record) ? looseTriangleStatics : looseObjectStatics).push_back(&record);
@@ -418,8 +420,24 @@ void Engine::StaticMoved(ColliderRecord& record)
 
 void Engine::RefreshRayTrees()
 {
+    if (!triangleRaysStale && !objectRaysStale) return;
     if (triangleRaysStale) BuildTriangleRays();
     if (objectRaysStale) BuildObjectRays();
+    staticsMovedSinceBuild = !looseTriangleStatics.empty() || !looseObjectStatics.empty();
+}
+
+float Engine::ShortRayReach() const
+{
+    if (staticsMovedSinceBuild) return 0.0f;
+    const glm::vec3 lo = glm::min(triangleBoundsLo, objectBoundsLo);
+    const glm::vec3 hi = glm::max(triangleBoundsHi, objectBoundsHi);
+    const bool anyTriangles = triangleBoundsHi.x >= triangleBoundsLo.x;
+    const bool anyObjects = objectBoundsHi.x >= objectBoundsLo.x;
+    if (!anyTriangles && !anyObjects) return 0.0f;
+    const glm::vec3 from = anyTriangles ? (anyObjects ? lo : triangleBoundsLo) : objectBoundsLo;
+    const glm::vec3 to = anyTriangles ? (anyObjects ? hi : triangleBoundsHi) : objectBoundsHi;
+    // Every point is at least half the diagonal from one corner; a little kept back for rounding.
+    return 0.99f * 0.5f * glm::length(to - from);
 }
 
 namespace {
@@ -447,6 +465,8 @@ void Engine::BuildTriangleRays()
     triangleRaysStale = false;
     looseTriangleStatics.clear();
     triangleTree.Clear();
+    triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
+    triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
     std::vector<RayTriangle> found;
     for (const auto& owned : colliders) {
         ColliderRecord* record = owned.get();
@@ -464,6 +484,8 @@ void Engine::BuildTriangleRays()
                                  corner(mesh.indices[3 * t + 2]), record, t};
             glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
             glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
+            triangleBoundsLo = glm::min(triangleBoundsLo, lo);
+            triangleBoundsHi = glm::max(triangleBoundsHi, hi);
             Pad(lo, hi);
             triangleTree.Add(static_cast<std::uint32_t>(found.size()), lo, hi);
             found.push_back(triangle);
@@ -480,12 +502,16 @@ void Engine::BuildObjectRays()
     objectRaysStale = false;
     looseObjectStatics.clear();
     objectTree.Clear();
+    objectBoundsLo = glm::vec3(std::numeric_limits<float>::max());
+    objectBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
     std::vector<RayObject> found;
     const auto add = [&](ColliderRecord& record, btCollisionObject& object) {
         btVector3 lo, hi;
         object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
         glm::vec3 low = ToGlm(lo);
         glm::vec3 high = ToGlm(hi);
+        objectBoundsLo = glm::min(objectBoundsLo, low);
+        objectBoundsHi = glm::max(objectBoundsHi, high);
         Pad(low, high);
         objectTree.Add(static_cast<std::uint32_t>(found.size()), low, high);
         found.push_back({&record, &object});
@@ -533,8 +559,12 @@ namespace {
 
 // Rays reach no further than the far corner of everything in the world: an infinite ray keeps
 // the hit-distance precision of a finite one.
-float Reach(const physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
+float Reach(physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
 {
+    // The broad phase's bounds hold every static: a ray shorter than half their diagonal stops
+    // short of the far corner wherever it starts.
+    engine.RefreshRayTrees();
+    if (maxDistance <= engine.ShortRayReach()) return maxDistance;
     btVector3 lo, hi;
     engine.broadphase->getBroadphaseAabb(lo, hi);
     const glm::vec3 near = glm::abs(origin - physics_detail::ToGlm(lo));
