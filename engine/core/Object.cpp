@@ -82,15 +82,22 @@ Object* Object::Find(std::string_view path) const
 std::vector<Object*> Object::Descendants() const
 {
     std::vector<Object*> out;
-    std::vector<const Object*> stack;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-        const Object* o = stack.back();
-        stack.pop_back();
-        out.push_back(const_cast<Object*>(o));
-        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
-    }
+    Descendants(out);
     return out;
+}
+
+void Object::Descendants(std::vector<Object*>& out) const
+{
+    out.clear();
+    AppendDescendants(out);
+}
+
+void Object::AppendDescendants(std::vector<Object*>& out) const
+{
+    for (const auto& c : children) {
+        out.push_back(c.get());
+        c->AppendDescendants(out);
+    }
 }
 
 bool Object::IsSelfOrAncestorOf(const Object& other) const

@@ -62,6 +62,8 @@ public:
     /// Every object below this one in hierarchy order (depth-first, children in sibling order),
     /// this one excluded.
     std::vector<Object*> Descendants() const;
+    /// The same into `out`, which is cleared first: no allocation once it has grown.
+    void Descendants(std::vector<Object*>& out) const;
     /// Whether `other` is this object or below it.
     bool IsSelfOrAncestorOf(const Object& other) const;
     std::size_t siblingIndex() const;
@@ -120,6 +122,7 @@ public:
     Component* component(std::size_t index) const { return components[index].get(); }
 
 private:
+    void AppendDescendants(std::vector<Object*>& out) const;
     friend class World;
     friend class Scene;
     friend class Component;

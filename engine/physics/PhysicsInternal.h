@@ -5,6 +5,7 @@
 #include "engine/physics/Contacts.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RayTree.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -74,6 +75,23 @@ struct ShapeKey {
 
 struct BodyRecord;
 
+// A share of a wide static mesh's triangles, standing in the world as its own Bullet object: the
+// broad phase hands a query or a body only the tiles near it, and each tile's tree is shallow.
+struct MeshTile {
+    MeshTile();
+    ~MeshTile();
+    MeshTile(const MeshTile&) = delete;
+    MeshTile& operator=(const MeshTile&) = delete;
+
+    std::vector<std::uint32_t> indices;   // three per triangle, into the whole mesh's vertices
+    std::unique_ptr<btStridingMeshInterface> meshInterface;
+    std::unique_ptr<btCollisionShape> tree;
+    std::unique_ptr<btCollisionShape> scaled;      // wraps the tree when the object is scaled
+    std::unique_ptr<btTriangleInfoMap> edges;      // the whole mesh's edge data, by tile triangle
+    std::unique_ptr<btCollisionObject> object;
+    btCollisionShape* shape() const { return scaled ? scaled.get() : tree.get(); }
+};
+
 struct ColliderRecord {
     ColliderRecord();
     ~ColliderRecord();
@@ -91,6 +109,8 @@ struct ColliderRecord {
     std::unique_ptr<btStridingMeshInterface> meshInterface;
     std::unique_ptr<btTriangleInfoMap> edges;        // smooths contacts across a mesh's inner edges
     std::shared_ptr<const TriangleMesh> meshData;   // the arrays the mesh interface points into
+    // A static mesh wider than a tile stands as these instead of `shape` and `staticObject`.
+    std::vector<std::unique_ptr<MeshTile>> tiles;
     ShapeKey key;
     float volume = 0.0f;           // cubic metres; weighs the body's mass between its colliders
     glm::vec3 unitInertia{0.0f};   // about the shape's origin, for 1 kg
@@ -107,6 +127,9 @@ struct ColliderRecord {
     int layer = 0;
     std::shared_ptr<const PhysicsMaterial> material;
     bool unusable = false;   // its data cannot make a shape (logged once per change)
+    bool inRayTree = false;  // a static that rays meet through the engine's trees, as placed there
+
+    bool hasShape() const { return shape || !tiles.empty(); }
 };
 
 struct BodyRecord {
@@ -209,9 +232,25 @@ struct QueryFilter {
 
 struct QueryHit {
     ColliderRecord* collider = nullptr;
+    std::uint32_t part = 0;   // the mesh triangle hit; breaks ties within one collider
     float fraction = 1.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
+};
+
+// A static mesh triangle as ray queries meet it, in world space.
+struct RayTriangle {
+    glm::vec3 a{0.0f};
+    glm::vec3 b{0.0f};
+    glm::vec3 c{0.0f};
+    ColliderRecord* record = nullptr;
+    std::uint32_t index = 0;   // the triangle's number in its mesh
+};
+
+// A static collider's Bullet object that ray queries test whole (boxes, spheres, hulls, scaled meshes).
+struct RayObject {
+    ColliderRecord* record = nullptr;
+    btCollisionObject* object = nullptr;
 };
 
 struct Engine {
@@ -252,10 +291,19 @@ struct Engine {
     bool ObjectPasses(const btCollisionObject* object, const QueryFilter& filter) const;
     bool ColliderPasses(const ColliderRecord* record, const QueryFilter& filter) const;
 
+    // Static colliders as ray queries meet them (PhysicsQueries.cpp).
+    static bool RaysByTriangle(const ColliderRecord& record);
+    void StaticsChanged(const ColliderRecord& record);
+    void StaticMoved(ColliderRecord& record);
+    void RefreshRayTrees();
+    void BuildTriangleRays();
+    void BuildObjectRays();
+
     // Sync helpers.
     void Bind(World& world);
     std::int32_t OwnerSlot(const Collider& collider) const;
     void PlaceStatic(ColliderRecord& record);
+    void AddStatic(btCollisionObject& object, btCollisionShape* shape, int flags, const btTransform& pose);
     void RemoveStatic(ColliderRecord& record);
     void RebuildBody(BodyRecord& record, bool fromTransform);
     void TeleportBody(BodyRecord& record);
@@ -297,6 +345,25 @@ struct Engine {
     std::vector<ContactPoint> points;
     std::size_t dispatchCursor = 0;
     bool dispatching = false;
+
+    // Rays meet static colliders through two trees: static meshes triangle by triangle (one walk
+    // however many meshes lie under a ray, as a road's bands do), the other statics whole. Each
+    // is rebuilt at the next query after a static of its kind came or went; one that merely
+    // moved since is tested on its own until then (loose).
+    RayTree triangleTree;
+    RayTree objectTree;
+    std::vector<RayTriangle> rayTriangles;   // in the triangle tree's leaf order
+    std::vector<RayObject> rayObjects;       // in the object tree's leaf order
+    std::vector<ColliderRecord*> looseTriangleStatics;
+    std::vector<ColliderRecord*> looseObjectStatics;
+    bool triangleRaysStale = false;
+    bool objectRaysStale = false;
+    // Around the statics as the trees were built; empty once one of them moved since. Rays no
+    // longer than half its diagonal never reach past the broad phase's bounds (see Reach).
+    glm::vec3 triangleBoundsLo{0.0f}, triangleBoundsHi{-1.0f};
+    glm::vec3 objectBoundsLo{0.0f}, objectBoundsHi{-1.0f};
+    bool staticsMovedSinceBuild = false;
+    float ShortRayReach() const;
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

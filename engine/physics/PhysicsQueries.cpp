@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace eng::physics_detail {
 
@@ -121,7 +122,30 @@ bool RayShape(const btCollisionShape* shape, const btTransform& pose, btCollisio
     }
 }
 
-// One ray against the colliders the broad phase finds along it.
+// Static mesh triangles through Bullet's own triangle ray test, so that a triangle gives the
+// same hit here as inside Bullet's mesh shapes.
+struct TriangleRay final : btTriangleRaycastCallback {
+    TriangleRay(const btVector3& from, const btVector3& to)
+        : btTriangleRaycastCallback(from, to, kF_UseGjkConvexCastRaytest)
+    {
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
+    {
+        found = true;
+        hitNormal = normal;
+        hitFraction = fraction;
+        return fraction;
+    }
+    bool found = false;
+    btVector3 hitNormal{0, 0, 0};
+    btScalar hitFraction = 1;
+};
+
+btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+
+// One ray against the colliders along it: static meshes triangle by triangle, everything else
+// shape by shape. The nearest hit wins; an exact tie goes to the earlier collider, then to the
+// lower triangle, so the answer does not depend on the order colliders are met in.
 struct RayQuery {
     const Engine& engine;
     const QueryFilter& filter;
@@ -129,6 +153,60 @@ struct RayQuery {
     btVector3 to;
     std::vector<QueryHit>* all = nullptr;   // every hit, or only the nearest
     std::optional<QueryHit> nearest;
+    TriangleRay triangles{from, to};
+    const ColliderRecord* lastChecked = nullptr;   // the filter's verdict on it, kept for its next triangle
+    bool lastPassed = false;
+    // Bullet takes a triangle only nearer than its fraction: just past the nearest, so that a
+    // tie reaches Counts.
+    btScalar triangleBound = 1;
+
+    // How far along the segment a hit can still count.
+    btScalar Limit() const { return !all && nearest ? nearest->fraction : btScalar(1); }
+
+    bool Counts(btScalar fraction, const ColliderRecord* record, std::uint32_t part) const
+    {
+        if (all || !nearest) return true;
+        if (fraction != nearest->fraction) return fraction < nearest->fraction;
+        if (record->serial != nearest->collider->serial) return record->serial < nearest->collider->serial;
+        return part < nearest->part;
+    }
+
+    void Keep(ColliderRecord* record, std::uint32_t part, btScalar fraction, const btVector3& normal)
+    {
+        QueryHit hit;
+        hit.collider = record;
+        hit.part = part;
+        hit.fraction = fraction;
+        hit.point = ToGlm(from.lerp(to, fraction));
+        hit.normal = Normalize(ToGlm(normal));
+        if (all) {
+            all->push_back(hit);
+        } else {
+            nearest = hit;
+            triangleBound = std::nextafter(fraction, btScalar(2));
+        }
+    }
+
+    bool Passes(const ColliderRecord* record)
+    {
+        if (record != lastChecked) {
+            lastChecked = record;
+            lastPassed = record->inRayTree && engine.ColliderPasses(record, filter);
+        }
+        return lastPassed;
+    }
+
+    void Triangle(const RayTriangle& t)
+    {
+        if (!Passes(t.record)) return;
+        triangles.m_hitFraction = triangleBound;
+        triangles.found = false;
+        btVector3 corners[3] = {Bt(t.a), Bt(t.b), Bt(t.c)};
+        triangles.processTriangle(corners, 0, static_cast<int>(t.index));
+        if (!triangles.found || !Counts(triangles.hitFraction, t.record, t.index)) return;
+        // As Bullet turns a mesh's normal into world space; the triangles already are.
+        Keep(t.record, t.index, triangles.hitFraction, btMatrix3x3::getIdentity() * triangles.hitNormal);
+    }
 
     void Visit(btCollisionObject* object)
     {
@@ -149,38 +227,60 @@ struct RayQuery {
     void Test(ColliderRecord* record, const btCollisionShape* shape, const btTransform& pose, btCollisionObject* object)
     {
         if (!engine.ColliderPasses(record, filter)) return;
-        const btScalar limit = !all && nearest ? nearest->fraction : btScalar(1);
         btScalar fraction = 0;
         btVector3 normal(0, 0, 0);
-        if (!RayShape(shape, pose, object, from, to, limit, fraction, normal)) return;
-        if (!all && nearest && fraction >= nearest->fraction) return;
-        QueryHit hit;
-        hit.collider = record;
-        hit.fraction = fraction;
-        hit.point = ToGlm(from.lerp(to, fraction));
-        hit.normal = Normalize(ToGlm(normal));
-        if (all) all->push_back(hit); else nearest = hit;
+        if (!RayShape(shape, pose, object, from, to, Limit(), fraction, normal)) return;
+        if (!Counts(fraction, record, 0)) return;
+        Keep(record, 0, fraction, normal);
     }
 };
 
-struct RayCandidates final : btBroadphaseRayCallback {
-    RayCandidates(RayQuery& ray) : query(ray)
-    {
-        const btVector3 span = ray.to - ray.from;
-        const btVector3 direction = span.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
+// Walks every source of colliders along the ray: the two static trees, statics moved since they
+// were built, and the bodies.
+void CastRay(Engine& engine, RayQuery& ray)
+{
+    engine.RefreshRayTrees();
+    const glm::vec3 from = ToGlm(ray.from);
+    const glm::vec3 to = ToGlm(ray.to);
+    float limit = ray.Limit();
+    engine.triangleTree.Walk(from, to, limit, [&](std::uint32_t k) {
+        ray.Triangle(engine.rayTriangles[k]);
+        limit = ray.Limit();
+    });
+    engine.objectTree.Walk(from, to, limit, [&](std::uint32_t k) {
+        const RayObject& entry = engine.rayObjects[k];
+        if (!entry.record->inRayTree) return;
+        ray.Visit(entry.object);
+        limit = ray.Limit();
+    });
+    for (const auto* loose : {&engine.looseTriangleStatics, &engine.looseObjectStatics}) {
+        for (ColliderRecord* record : *loose) {
+            if (!record->staticInWorld) continue;
+            if (record->tiles.empty()) {
+                ray.Visit(record->staticObject.get());
+            } else {
+                for (const auto& tile : record->tiles) ray.Visit(tile->object.get());
+            }
         }
-        m_lambda_max = direction.dot(span);
     }
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        query.Visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
+    // Bodies are few and move every step: each is met by its bounds.
+    ray_tree_detail::Slab slab{from, glm::vec3(0.0f)};
+    const glm::vec3 span = to - from;
+    for (int i = 0; i < 3; ++i) slab.inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
+    const auto visitByBounds = [&](btCollisionObject* object) {
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        float enter = 0.0f;
+        if (!proxy || !slab.Meets(ToGlm(proxy->m_aabbMin), ToGlm(proxy->m_aabbMax), static_cast<float>(ray.Limit()), enter)) {
+            return;
+        }
+        ray.Visit(object);
+    };
+    for (const auto& body : engine.bodies) {
+        if (!body || !body->component) continue;
+        if (body->inWorld) visitByBounds(body->body.get());
+        if (body->triggersInWorld) visitByBounds(body->triggers.get());
     }
-    RayQuery& query;
-};
+}
 
 struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     ClosestSweep(const Engine& owner, const QueryFilter& query) : engine(owner), filter(query) {}
@@ -286,16 +386,151 @@ RaycastHit Engine::MakeHit(const QueryHit& hit, float distance) const
 std::optional<QueryHit> Engine::RayClosest(glm::vec3 from, glm::vec3 to, const QueryFilter& filter)
 {
     RayQuery ray{*this, filter, ToBt(from), ToBt(to), nullptr, std::nullopt};
-    RayCandidates candidates(ray);
-    broadphase->rayTest(ray.from, ray.to, candidates);
+    CastRay(*this, ray);
     return ray.nearest;
 }
 
 void Engine::RayAll(glm::vec3 from, glm::vec3 to, const QueryFilter& filter, std::vector<QueryHit>& out)
 {
     RayQuery ray{*this, filter, ToBt(from), ToBt(to), &out, std::nullopt};
-    RayCandidates candidates(ray);
-    broadphase->rayTest(ray.from, ray.to, candidates);
+    CastRay(*this, ray);
+}
+
+// ---------------------------------------------------------------- static colliders for rays
+
+bool Engine::RaysByTriangle(const ColliderRecord& record)
+{
+    // Scaled meshes stay with Bullet, which tests them in their own unscaled frame.
+    return record.meshData && !record.key.hull && !record.innerShape &&
+           std::none_of(record.tiles.begin(), record.tiles.end(), [](const auto& tile) { return tile->scaled != nullptr; });
+}
+
+void Engine::StaticsChanged(const ColliderRecord& record)
+{
+    (RaysByTriangle(record) ? triangleRaysStale : objectRaysStale) = true;
+}
+
+void Engine::StaticMoved(ColliderRecord& record)
+{
+    staticsMovedSinceBuild = true;
+    if (!record.inRayTree) return;
+    record.inRayTree = false;
+    (RaysByTriangle(record) ? looseTriangleStatics : looseObjectStatics).push_back(&record);
+}
+
+void Engine::RefreshRayTrees()
+{
+    if (!triangleRaysStale && !objectRaysStale) return;
+    if (triangleRaysStale) BuildTriangleRays();
+    if (objectRaysStale) BuildObjectRays();
+    staticsMovedSinceBuild = !looseTriangleStatics.empty() || !looseObjectStatics.empty();
+}
+
+float Engine::ShortRayReach() const
+{
+    if (staticsMovedSinceBuild) return 0.0f;
+    const glm::vec3 lo = glm::min(triangleBoundsLo, objectBoundsLo);
+    const glm::vec3 hi = glm::max(triangleBoundsHi, objectBoundsHi);
+    const bool anyTriangles = triangleBoundsHi.x >= triangleBoundsLo.x;
+    const bool anyObjects = objectBoundsHi.x >= objectBoundsLo.x;
+    if (!anyTriangles && !anyObjects) return 0.0f;
+    const glm::vec3 from = anyTriangles ? (anyObjects ? lo : triangleBoundsLo) : objectBoundsLo;
+    const glm::vec3 to = anyTriangles ? (anyObjects ? hi : triangleBoundsHi) : objectBoundsHi;
+    // Every point is at least half the diagonal from one corner; a little kept back for rounding.
+    return 0.99f * 0.5f * glm::length(to - from);
+}
+
+namespace {
+
+// Boxes grown a little past what they hold, so that rounding in the walk never drops a hit
+// Bullet's own test would find.
+void Pad(glm::vec3& lo, glm::vec3& hi)
+{
+    const float reach = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x), std::fabs(hi.y),
+                                  std::fabs(hi.z)});
+    const glm::vec3 pad(1e-3f + 1e-5f * reach);
+    lo -= pad;
+    hi += pad;
+}
+
+bool PlacedStatic(const ColliderRecord* record)
+{
+    return record && record->component && record->placed && record->body < 0 && record->staticInWorld;
+}
+
+} // namespace
+
+void Engine::BuildTriangleRays()
+{
+    triangleRaysStale = false;
+    looseTriangleStatics.clear();
+    triangleTree.Clear();
+    triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
+    triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
+    std::vector<RayTriangle> found;
+    for (const auto& owned : colliders) {
+        ColliderRecord* record = owned.get();
+        if (!record || !RaysByTriangle(*record)) continue;
+        record->inRayTree = PlacedStatic(record);
+        if (!record->inRayTree) continue;
+        const btCollisionObject& placed = record->tiles.empty() ? *record->staticObject : *record->tiles.front()->object;
+        const btTransform& pose = placed.getWorldTransform();
+        const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
+        const TriangleMesh& mesh = *record->meshData;
+        const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
+        const auto count = static_cast<std::uint32_t>(mesh.indices.size() / 3);
+        for (std::uint32_t t = 0; t < count; ++t) {
+            RayTriangle triangle{corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
+                                 corner(mesh.indices[3 * t + 2]), record, t};
+            glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
+            glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
+            triangleBoundsLo = glm::min(triangleBoundsLo, lo);
+            triangleBoundsHi = glm::max(triangleBoundsHi, hi);
+            Pad(lo, hi);
+            triangleTree.Add(static_cast<std::uint32_t>(found.size()), lo, hi);
+            found.push_back(triangle);
+        }
+    }
+    triangleTree.Build();
+    rayTriangles.clear();
+    rayTriangles.reserve(found.size());
+    for (const std::uint32_t k : triangleTree.order()) rayTriangles.push_back(found[k]);
+}
+
+void Engine::BuildObjectRays()
+{
+    objectRaysStale = false;
+    looseObjectStatics.clear();
+    objectTree.Clear();
+    objectBoundsLo = glm::vec3(std::numeric_limits<float>::max());
+    objectBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
+    std::vector<RayObject> found;
+    const auto add = [&](ColliderRecord& record, btCollisionObject& object) {
+        btVector3 lo, hi;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+        glm::vec3 low = ToGlm(lo);
+        glm::vec3 high = ToGlm(hi);
+        objectBoundsLo = glm::min(objectBoundsLo, low);
+        objectBoundsHi = glm::max(objectBoundsHi, high);
+        Pad(low, high);
+        objectTree.Add(static_cast<std::uint32_t>(found.size()), low, high);
+        found.push_back({&record, &object});
+    };
+    for (const auto& owned : colliders) {
+        ColliderRecord* record = owned.get();
+        if (!record || RaysByTriangle(*record)) continue;
+        record->inRayTree = PlacedStatic(record);
+        if (!record->inRayTree) continue;
+        if (record->tiles.empty()) {
+            add(*record, *record->staticObject);
+        } else {
+            for (auto& tile : record->tiles) add(*record, *tile->object);
+        }
+    }
+    objectTree.Build();
+    rayObjects.clear();
+    rayObjects.reserve(found.size());
+    for (const std::uint32_t k : objectTree.order()) rayObjects.push_back(found[k]);
 }
 
 std::optional<QueryHit> Engine::SphereSweep(glm::vec3 from, glm::vec3 to, float radius, const QueryFilter& filter)
@@ -324,8 +559,12 @@ namespace {
 
 // Rays reach no further than the far corner of everything in the world: an infinite ray keeps
 // the hit-distance precision of a finite one.
-float Reach(const physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
+float Reach(physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
 {
+    // The broad phase's bounds hold every static: a ray shorter than half their diagonal stops
+    // short of the far corner wherever it starts.
+    engine.RefreshRayTrees();
+    if (maxDistance <= engine.ShortRayReach()) return maxDistance;
     btVector3 lo, hi;
     engine.broadphase->getBroadphaseAabb(lo, hi);
     const glm::vec3 near = glm::abs(origin - physics_detail::ToGlm(lo));
@@ -368,7 +607,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->serial < b.collider->serial;
     });
     out.reserve(hits.size());
-    for (const auto& hit : hits) out.push_back(engine->MakeHit(hit, hit.fraction * length));
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        // A mesh standing as several tiles is still one collider: its nearest hit only.
+        const auto* collider = hits[i].collider;
+        const auto seen = [collider](const auto& earlier) { return earlier.collider == collider; };
+        if (std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(i), seen)) continue;
+        out.push_back(engine->MakeHit(hits[i], hits[i].fraction * length));
+    }
     return out;
 }
 

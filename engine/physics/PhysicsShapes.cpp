@@ -14,8 +14,11 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <span>
 
 namespace eng::physics_detail {
 
@@ -25,6 +28,8 @@ btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 btTransform ToBt(glm::vec3 position, glm::quat rotation) { return btTransform(ToBt(rotation), ToBt(position)); }
 
+MeshTile::MeshTile() = default;
+MeshTile::~MeshTile() = default;
 ColliderRecord::ColliderRecord() = default;
 ColliderRecord::~ColliderRecord() = default;
 BodyRecord::BodyRecord() = default;
@@ -68,6 +73,126 @@ bool MeshIsUsable(const TriangleMesh* mesh, const Object& owner)
     return true;
 }
 
+
+// Static meshes wider than this are split into tiles of about this size (metres). Small enough
+// that a short probe meets one or two tiles of each mesh, large enough that a lap of road makes
+// tens of tiles, not thousands.
+constexpr float kTileSize = 64.0f;
+constexpr std::size_t kMinTiledTriangles = 256;   // fewer, however wide, gain nothing from tiles
+
+struct Tree {
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+// A bounding-volume tree over the given triangles of `mesh`; the arrays stay the mesh's own.
+Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+{
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
+    part.m_numVertices = static_cast<int>(mesh.vertices.size());
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
+    part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
+    Tree tree;
+    tree.arrays = std::make_unique<btTriangleIndexVertexArray>();
+    tree.arrays->addIndexedMesh(part, PHY_INTEGER);
+    tree.shape = std::make_unique<btBvhTriangleMeshShape>(tree.arrays.get(), true);
+    return tree;
+}
+
+// The triangles (by number) grouped by the tile their centroid falls in, in tile order, each
+// group in triangle order; a single group when the whole mesh fits in one tile.
+std::vector<std::vector<std::uint32_t>> TileTriangles(const TriangleMesh& mesh, glm::vec3 scale)
+{
+    std::map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>> cells;
+    const std::vector<std::uint32_t>& indices = mesh.indices;
+    const auto count = static_cast<std::uint32_t>(indices.size() / 3);
+    for (std::uint32_t t = 0; t < count; ++t) {
+        const glm::vec3 sum = mesh.vertices[indices[3 * t]] + mesh.vertices[indices[3 * t + 1]] +
+                              mesh.vertices[indices[3 * t + 2]];
+        const glm::vec3 centroid = scale * sum / 3.0f;
+        std::array<std::int64_t, 3> cell{};
+        for (int k = 0; k < 3; ++k) {
+            const float at = std::floor(centroid[k] / kTileSize);
+            // Far-off or broken coordinates all share one tile rather than overflow.
+            cell[static_cast<std::size_t>(k)] = std::fabs(at) < 1e9f ? static_cast<std::int64_t>(at) : 0;
+        }
+        cells[cell].push_back(t);
+    }
+    std::vector<std::vector<std::uint32_t>> tiles;
+    tiles.reserve(cells.size());
+    for (auto& [cell, triangles] : cells) tiles.push_back(std::move(triangles));
+    return tiles;
+}
+
+void CopyThresholds(const btTriangleInfoMap& from, btTriangleInfoMap& to)
+{
+    to.m_convexEpsilon = from.m_convexEpsilon;
+    to.m_planarEpsilon = from.m_planarEpsilon;
+    to.m_equalVertexThreshold = from.m_equalVertexThreshold;
+    to.m_edgeDistanceThreshold = from.m_edgeDistanceThreshold;
+    to.m_maxEdgeAngleThreshold = from.m_maxEdgeAngleThreshold;
+    to.m_zeroAreaThreshold = from.m_zeroAreaThreshold;
+}
+
+// A static mesh's trees: one over the whole mesh, or one per tile when it spans several. Tiles
+// index the mesh's own vertices, so their triangles are the very same and no seam opens between
+// them; each tile keeps the whole mesh's edge data, so contacts slide across tile borders as
+// they do across any inner edge.
+void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale)
+{
+    Tree whole = MakeTree(mesh, mesh.indices);
+    auto edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(whole.shape.get(), edges.get());
+    std::vector<std::vector<std::uint32_t>> groups;
+    if (mesh.indices.size() / 3 >= kMinTiledTriangles) groups = TileTriangles(mesh, glm::abs(scale));
+    if (groups.size() <= 1) {
+        record.edges = std::move(edges);
+        record.meshInterface = std::move(whole.arrays);
+        if (scale != glm::vec3(1.0f)) {
+            record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(whole.shape.get(), ToBt(scale));
+            record.innerShape = std::move(whole.shape);
+        } else {
+            record.shape = std::move(whole.shape);
+        }
+        return;
+    }
+
+    record.tiles.reserve(groups.size());
+    for (const std::vector<std::uint32_t>& triangles : groups) {
+        auto tile = std::make_unique<MeshTile>();
+        tile->indices.reserve(3 * triangles.size());
+        for (const std::uint32_t t : triangles) {
+            tile->indices.insert(tile->indices.end(),
+                                 {mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
+        }
+        Tree tree = MakeTree(mesh, tile->indices);
+        tile->edges = std::make_unique<btTriangleInfoMap>();
+        CopyThresholds(*edges, *tile->edges);
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            // Bullet keys a single-part mesh's edge data by triangle number.
+            if (const btTriangleInfo* info = edges->find(btHashInt(static_cast<int>(triangles[k])))) {
+                tile->edges->insert(btHashInt(static_cast<int>(k)), *info);
+            }
+        }
+        tree.shape->setTriangleInfoMap(tile->edges.get());
+        tree.shape->setUserPointer(&record);
+        tile->meshInterface = std::move(tree.arrays);
+        if (scale != glm::vec3(1.0f)) {
+            tile->scaled = std::make_unique<btScaledBvhTriangleMeshShape>(tree.shape.get(), ToBt(scale));
+            tile->scaled->setUserPointer(&record);
+        }
+        tile->tree = std::move(tree.shape);
+        tile->object = std::make_unique<btCollisionObject>();
+        tile->object->setUserPointer(&record);
+        tile->object->setUserIndex(static_cast<int>(ObjectKind::Static));
+        tile->object->setCollisionShape(tile->shape());
+        record.tiles.push_back(std::move(tile));
+    }
+}
+
 } // namespace
 
 ShapeKey KeyOf(const Collider& collider, bool onBody)
@@ -100,6 +225,7 @@ bool BuildShape(ColliderRecord& record, const Collider& collider)
     record.meshInterface.reset();
     record.edges.reset();
     record.meshData.reset();
+    record.tiles.clear();
     record.volume = 0.0f;
     record.unitInertia = glm::vec3(0.0f);
 
@@ -158,25 +284,7 @@ bool BuildShape(ColliderRecord& record, const Collider& collider)
             record.volume = std::max(extent.x() * extent.y() * extent.z(), 1e-9f);
             record.shape = std::move(hull);
         } else {
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
-            part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
-            part.m_numVertices = static_cast<int>(mesh.vertices.size());
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
-            part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
-            auto arrays = std::make_unique<btTriangleIndexVertexArray>();
-            arrays->addIndexedMesh(part, PHY_INTEGER);
-            auto tree = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true);
-            record.edges = std::make_unique<btTriangleInfoMap>();
-            btGenerateInternalEdgeInfo(tree.get(), record.edges.get());
-            record.meshInterface = std::move(arrays);
-            if (key.scale != glm::vec3(1.0f)) {
-                record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(tree.get(), ToBt(key.scale));
-                record.innerShape = std::move(tree);
-            } else {
-                record.shape = std::move(tree);
-            }
+            BuildTrees(record, mesh, key.scale);
         }
         break;
     }
@@ -186,7 +294,7 @@ bool BuildShape(ColliderRecord& record, const Collider& collider)
         record.shape->calculateLocalInertia(1.0f, inertia);
         record.unitInertia = ToGlm(inertia);
     }
-    record.shape->setUserPointer(&record);
+    if (record.shape) record.shape->setUserPointer(&record);
     if (record.innerShape) record.innerShape->setUserPointer(&record);
     return true;
 }

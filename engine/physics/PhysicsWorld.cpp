@@ -57,6 +57,17 @@ btTransform CenterOfMassFrame(const Pose& objectPose, glm::vec3 com)
     return ToBt(objectPose.position + objectPose.rotation * com, objectPose.rotation);
 }
 
+// The Bullet objects a static collider stands in the world as: its own, or one per mesh tile.
+template <typename Visit>
+void ForEachStaticObject(ColliderRecord& record, Visit&& visit)
+{
+    if (record.tiles.empty()) {
+        if (record.staticObject) visit(*record.staticObject);
+        return;
+    }
+    for (auto& tile : record.tiles) visit(*tile->object);
+}
+
 // Clears the changed flags from `from` up to, not including, `stop`: this sync consumed them.
 // Clearing the whole chain keeps a later move of any object on it visible to its descendants.
 void ClearChangedUpTo(Object& from, const Object* stop)
@@ -263,7 +274,7 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
     const std::int32_t owner = lookAgain ? OwnerSlot(collider) : record.body;
 
     const ShapeKey key = KeyOf(collider, owner >= 0);
-    if (!record.shape || !(key == record.key)) {
+    if (!record.hasShape() || !(key == record.key)) {
         const bool wasUnusable = record.unusable && key == record.key;
         if (!wasUnusable) {
             Unplace(record);
@@ -316,10 +327,14 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
     } else {
         if (moved) {
             const Pose pose = WorldPose(collider);
-            record.staticObject->setWorldTransform(ToBt(pose.position, pose.rotation));
-            dynamics->updateSingleAabb(record.staticObject.get());
+            const btTransform frame = ToBt(pose.position, pose.rotation);
+            ForEachStaticObject(record, [&](btCollisionObject& placed) {
+                placed.setWorldTransform(frame);
+                dynamics->updateSingleAabb(&placed);
+            });
+            StaticMoved(record);
         }
-        if (layerChanged) CleanPairsOf(record.staticObject.get());
+        if (layerChanged) ForEachStaticObject(record, [&](btCollisionObject& placed) { CleanPairsOf(&placed); });
     }
 
     if (record.body >= 0) {
@@ -331,31 +346,43 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
 
 void Engine::PlaceStatic(ColliderRecord& record)
 {
-    if (!record.staticObject) {
-        record.staticObject = std::make_unique<btCollisionObject>();
-        record.staticObject->setUserPointer(&record);
-        record.staticObject->setUserIndex(static_cast<int>(ObjectKind::Static));
-    }
-    btCollisionObject& object = *record.staticObject;
-    object.setCollisionShape(record.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT | kMaterialCallback;
     if (record.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    object.setCollisionFlags(flags);
     const Pose pose = WorldPose(*record.component);
-    object.setWorldTransform(ToBt(pose.position, pose.rotation));
-    dynamics->addCollisionObject(&object);
-    // Like Bullet's own static bodies: asleep, so pairs with sleeping bodies cost nothing.
-    object.forceActivationState(ISLAND_SLEEPING);
+    const btTransform frame = ToBt(pose.position, pose.rotation);
+    if (record.tiles.empty()) {
+        if (!record.staticObject) {
+            record.staticObject = std::make_unique<btCollisionObject>();
+            record.staticObject->setUserPointer(&record);
+            record.staticObject->setUserIndex(static_cast<int>(ObjectKind::Static));
+        }
+        AddStatic(*record.staticObject, record.shape.get(), flags, frame);
+    } else {
+        for (auto& tile : record.tiles) AddStatic(*tile->object, tile->shape(), flags, frame);
+    }
     record.staticInWorld = true;
     record.placed = true;
     record.body = -1;
+    StaticsChanged(record);
+}
+
+void Engine::AddStatic(btCollisionObject& object, btCollisionShape* shape, int flags, const btTransform& pose)
+{
+    object.setCollisionShape(shape);
+    object.setCollisionFlags(flags);
+    object.setWorldTransform(pose);
+    dynamics->addCollisionObject(&object);
+    // Like Bullet's own static bodies: asleep, so pairs with sleeping bodies cost nothing.
+    object.forceActivationState(ISLAND_SLEEPING);
 }
 
 void Engine::RemoveStatic(ColliderRecord& record)
 {
     if (!record.staticInWorld) return;
-    dynamics->removeCollisionObject(record.staticObject.get());
+    ForEachStaticObject(record, [&](btCollisionObject& placed) { dynamics->removeCollisionObject(&placed); });
     record.staticInWorld = false;
+    record.inRayTree = false;
+    StaticsChanged(record);
 }
 
 void Engine::CleanPairsOf(btCollisionObject* object)

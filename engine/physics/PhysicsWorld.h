@@ -73,9 +73,11 @@ public:
     /// queries see them before the next step. Queries already do this for added or removed ones.
     void SyncTransforms();
 
-    /// The nearest collider along a ray, if any. `direction` need not be unit length. `ignore`
-    /// skips the colliders of that body (a car probing from inside itself). A ray that starts
-    /// inside a box or sphere collider does not hit that collider.
+    /// The nearest collider along a ray, if any; of two at the very same distance, the one
+    /// enabled first. `direction` need not be unit length. `ignore` skips the colliders of that
+    /// body (a car probing from inside itself). A ray that starts inside a box or sphere collider
+    /// does not hit that collider. Static colliders are best left in place: one that comes, goes
+    /// or changes shape has rays rebuild their view of its kind (meshes, or all other shapes).
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = kInfinity,
                                       std::uint32_t layerMask = Layers::kAll,
                                       QueryTriggers triggers = QueryTriggers::Ignore, const Rigidbody* ignore = nullptr);

@@ -1,9 +1,12 @@
 #include "game/race/PathCreator.h"
 
-#include "engine/core/Format.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 void PathCreator::Describe(eng::FieldVisitor& v)
 {
@@ -14,13 +17,21 @@ void PathCreator::Describe(eng::FieldVisitor& v)
 
 void PathCreator::Update()
 {
-    const std::vector<eng::Object*> below = object().Descendants();
+    object().Descendants(scratch);
     nodes.clear();
     nodes.emplace_back(&object());
-    for (std::size_t k = 0; k < below.size(); ++k) {
-        nodes.emplace_back(below[k]);
-        const std::string name = eng::FormatPadded(static_cast<int>(k), 3);
-        if (below[k]->name() != name) below[k]->SetName(name);
+    for (std::size_t k = 0; k < scratch.size(); ++k) {
+        nodes.emplace_back(scratch[k]);
+        // The running index with at least three digits, written without allocating: this runs
+        // over every node every frame.
+        std::array<char, 16> digits{};
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), k).ptr;
+        const auto length = static_cast<std::size_t>(written - digits.data());
+        std::array<char, 16> text{'0', '0', '0'};
+        const std::size_t pad = length < 3 ? 3 - length : 0;
+        std::copy(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(length), text.begin() + static_cast<std::ptrdiff_t>(pad));
+        const std::string_view name(text.data(), pad + length);
+        if (scratch[k]->name() != name) scratch[k]->SetName(name);
     }
 }
 

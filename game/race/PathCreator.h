@@ -21,4 +21,7 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    std::vector<eng::Object*> scratch;   // only its storage outlives a frame: filled anew before every use
 };

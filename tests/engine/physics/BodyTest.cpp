@@ -179,6 +179,33 @@ TEST_F(BodyTest, DrivenChassisStaysOnARollingMeshRoad)
     EXPECT_NEAR(car.transform().position().z, 0.3f, 0.1f);
 }
 
+TEST_F(BodyTest, BoxSlidesOverTheTileBordersOfAWideFlatMeshWithoutBumps)
+{
+    // 300 m of 1 m cells: wide enough that the engine stands it as tiles.
+    auto floor = std::make_shared<eng::TriangleMesh>();
+    for (int i = 0; i <= 300; ++i) {
+        for (int j = 0; j <= 4; ++j) floor->vertices.push_back({static_cast<float>(i), 0.0f, static_cast<float>(j) - 2.0f});
+    }
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            const std::uint32_t a = i * 5 + j;
+            floor->indices.insert(floor->indices.end(), {a, a + 1, a + 5, a + 5, a + 1, a + 6});
+        }
+    }
+    world.CreateObject("Floor").AddComponent<eng::MeshCollider>().sharedMesh = floor;
+    eng::Rigidbody& body = Box("Crate", {40, 0.5f, 0.3f});
+    Steps(50);   // settled on the floor first
+    body.SetVelocity({20, 0, 0});
+    for (int i = 0; i < 300; ++i) {   // 120 m: over the borders between tiles as over any seam
+        body.AddForce({0.6f * 9.81f + 2.0f * (20.0f - body.velocity().x), 0, 0}, eng::ForceMode::Acceleration);
+        Steps(1);
+        // A box rattles a little on any triangle mesh; an edge it caught would throw it.
+        ASSERT_NEAR(body.transform().position().y, 0.5f, 0.02f) << "step " << i;
+        ASSERT_LT(std::fabs(body.velocity().y), 0.5f) << "step " << i;
+    }
+    EXPECT_GT(body.transform().position().x, 150.0f);
+}
+
 TEST_F(BodyTest, ColliderAddedUnderABodyReshapesIt)
 {
     BoxGround();

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,6 +187,59 @@ TEST_F(QueryTest, QueriesSeeCollidersAddedSinceTheLastStep)
     EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
 }
 
+TEST_F(QueryTest, RaysFollowStaticCollidersThatMoveOrLeave)
+{
+    world.Step(1, 0.02f);
+    const glm::vec3 above{20, 5, 20};
+    ASSERT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
+    eng::Object& ground = *world.Find("Ground");
+    ground.transform().SetPosition({0, 2, 0});   // a static mesh moved between queries
+    eng::Object& near = *world.Find("Near");
+    near.transform().SetPosition({0, 1, 2});     // and a static box
+    world.Step(1, 0.02f);
+    const auto raised = physics.Raycast(above, {0, -1, 0});
+    ASSERT_EQ(NameOf(raised), "Ground");
+    EXPECT_NEAR(raised->distance, 3.0f, 1e-4f);
+    const auto moved = physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car);
+    ASSERT_EQ(NameOf(moved), "Near");
+    EXPECT_NEAR(moved->distance, 3.5f, 1e-3f);
+
+    ground.SetActive(false);
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "nothing");
+    ground.SetActive(true);
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
+}
+
+TEST_F(QueryTest, TiltedStaticMeshIsHitOnItsFace)
+{
+    eng::Object& ramp = world.CreateObject("Ramp");
+    ramp.transform().SetPositionAndRotation({30, 1, -30}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
+    const std::vector<glm::vec3> vertices{{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}};
+    const std::vector<std::uint32_t> indices{0, 2, 1, 1, 2, 3};
+    ramp.AddComponent<eng::MeshCollider>().SetMesh(vertices, indices);
+    const auto hit = physics.Raycast({30, 4, -30}, {0, -1, 0});
+    ASSERT_EQ(NameOf(hit), "Ramp");
+    EXPECT_NEAR(hit->distance, 3.0f, 1e-4f);
+    const glm::vec3 face = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)) * glm::vec3(0, 1, 0);
+    EXPECT_NEAR(glm::dot(hit->normal, face), 1.0f, 1e-5f);
+}
+
+TEST_F(QueryTest, OfTwoCollidersAtTheSameDistanceTheEarlierOneIsHit)
+{
+    // A second ground mesh in the very plane of the first, and a box twin of the near wall.
+    eng::Object& twin = world.CreateObject("Twin");
+    const std::vector<glm::vec3> vertices{{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}};
+    const std::vector<std::uint32_t> indices{0, 2, 1, 1, 2, 3};
+    twin.AddComponent<eng::MeshCollider>().SetMesh(vertices, indices);
+    Wall("Near twin", {0, 1, 5}, {2, 2, 1});
+    for (const glm::vec3 at : {glm::vec3(1, 3, 1), glm::vec3(-20, 3, 30), glm::vec3(33, 3, -7)}) {
+        EXPECT_EQ(NameOf(physics.Raycast(at, {0, -1, 0})), "Ground");
+    }
+    EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
+    world.Find("Ground")->SetActive(false);
+    EXPECT_EQ(NameOf(physics.Raycast({1, 3, 1}, {0, -1, 0})), "Twin");
+}
+
 TEST(QueryHugeShapeTest, ShortRaysHitWideSlabs)
 {
     eng::World world;
@@ -197,6 +253,46 @@ TEST(QueryHugeShapeTest, ShortRaysHitWideSlabs)
         EXPECT_NEAR(hit->distance, origin.y, 1e-3f);
         EXPECT_EQ(physics.RaycastAll(origin, {0, -1, 0}, 1.0f).size(), 1u);
     }
+}
+
+// A 400 m valley of 2 m cells along x, falling 1 m every 25 m to its middle and rising again.
+// The engine stands it as tiles of a few tens of metres; rays must not notice.
+TEST(QueryWideMeshTest, RaysMeetAWideMeshEverywhereAsOneColliderWithItsOwnNormal)
+{
+    eng::World world;
+    auto& physics = world.AddSubsystem<eng::PhysicsWorld>();
+    auto valley = std::make_shared<eng::TriangleMesh>();
+    const auto height = [](float x) { return 0.04f * std::fabs(x - 200.0f); };
+    constexpr int kCells = 200;
+    for (int i = 0; i <= kCells; ++i) {
+        const float x = 2.0f * static_cast<float>(i);
+        valley->vertices.insert(valley->vertices.end(), {{x, height(x), -4.0f}, {x, height(x), 4.0f}});
+    }
+    for (std::uint32_t i = 0; i < kCells; ++i) {
+        const std::uint32_t a = 2 * i;
+        valley->indices.insert(valley->indices.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+    }
+    auto& mesh = world.CreateObject("Valley").AddComponent<eng::MeshCollider>();
+    mesh.sharedMesh = valley;
+    for (float x = 0.25f; x < 400.0f; x += 1.5f) {
+        // Every metre and a half, and on the multiple of 8 m below it (any tile border is one).
+        for (const float at : {x, std::floor(x / 8.0f) * 8.0f}) {
+            const glm::vec3 origin{at, height(at) + 0.5f, 1.3f};
+            const auto hit = physics.Raycast(origin, {0, -1, 0}, 1.0f);
+            ASSERT_TRUE(hit) << "x = " << at;
+            EXPECT_EQ(hit->collider.Get(), &mesh) << "x = " << at;
+            EXPECT_NEAR(hit->distance, 0.5f, 1e-4f) << "x = " << at;
+            if (at != 200.0f) {
+                const glm::vec3 up = glm::normalize(glm::vec3(at < 200.0f ? 0.04f : -0.04f, 1.0f, 0.0f));
+                EXPECT_NEAR(glm::dot(hit->normal, up), 1.0f, 1e-5f) << "x = " << at;
+            }
+            EXPECT_EQ(physics.RaycastAll(origin, {0, -1, 0}, 1.0f).size(), 1u) << "x = " << at;
+        }
+    }
+    // Level across the valley, through both of its sides: one collider, at its nearest crossing.
+    const auto across = physics.RaycastAll({0, 2, 0}, {1, 0, 0}, 400.0f);
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_NEAR(across.front().distance, 150.0f, 1e-3f);
 }
 
 } // namespace

@@ -228,6 +228,33 @@ TEST_P(ShippedTrackTest, EveryRouteNodeHasAKnownGroundMaterialBelow)
     }
 }
 
+TEST_P(ShippedTrackTest, RoadIsWholeWithItsOwnSurfaceFromEdgeToEdgeAllRoundTheLap)
+{
+    // On every section line (where one strip of road meets the next) and midway between two,
+    // across the width: the road collider of that stretch's surface, in the surface's plane.
+    const BuiltTrack& t = Built();
+    ASSERT_TRUE(t.track.has_value());
+    const auto& sections = t.track->layout.sections;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const TrackSection& a = sections[i];
+        const TrackSection& b = sections[(i + 1) % sections.size()];
+        const auto surface = DRV_GroundMaterials::PhysicsMaterialNamed(t.track->description.points[static_cast<std::size_t>(a.point)].surface);
+        for (const float across : {-0.9f, -0.45f, 0.0f, 0.45f, 0.9f}) {
+            for (const float along : {0.0f, 0.5f}) {
+                const Vec3 point = eng::Lerp(a.At(across * a.halfWidth), b.At(across * b.halfWidth), along);
+                const std::optional<eng::RaycastHit> hit = t.GroundBelow(point);
+                ASSERT_TRUE(hit) << "section " << i << " across " << across << " along " << along;
+                EXPECT_TRUE(BuiltTrack::IsRoad(*hit)) << "section " << i << " is on " << hit->collider->object().name();
+                EXPECT_NEAR(hit->distance, 2.0f, 0.05f) << "section " << i << " across " << across;
+                EXPECT_GT(eng::Dot(hit->normal, a.normal), 0.98f) << "section " << i << " across " << across;
+                if (along > 0.0f) {
+                    EXPECT_EQ(hit->collider->material(), surface) << "section " << i << " across " << across;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(ShippedTrackTest, RouteCrossesTheFinishLine)
 {
     const BuiltTrack& t = Built();

@@ -1,0 +1,180 @@
+#pragma once
+// Shared by the physics module's sources only.
+#include <glm/common.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng::physics_detail {
+
+/// A bounding-volume tree over boxes in world space, walked along a segment nearest first. It
+/// knows nothing of what the boxes stand for: the caller keeps that in its own array, put in the
+/// tree's leaf order after each Build, and the walk hands out positions in that array.
+class RayTree {
+public:
+    void Clear();
+    /// Adds an entry, to be found by the next Build.
+    void Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi);
+    /// Builds the tree over everything added since the last Clear.
+    void Build();
+    /// The entry given to Add at each leaf position, as of the last Build.
+    const std::vector<std::uint32_t>& order() const { return entries; }
+
+    /// Calls `visit(position)` for every leaf position whose box the segment from `from` to `to`
+    /// meets at a fraction of at most `limit`, nearer boxes first. `visit` may lower `limit` (a
+    /// hit found) and the walk skips what lies beyond it. The order is fixed by the tree and the
+    /// segment.
+    template <typename Visit>
+    void Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const;
+
+private:
+    // Four children side by side, their boxes laid out axis by axis so that one step down the
+    // tree tests all four at once.
+    struct alignas(64) Node {
+        std::array<float, 4> loX{}, loY{}, loZ{}, hiX{}, hiY{}, hiZ{};
+        std::array<std::uint32_t, 4> child{};   // a node, or a leaf's first position
+        std::array<std::uint32_t, 4> count{};   // positions of a leaf child; 0 for a node
+        int lanes = 0;                          // bit i: child i is there
+    };
+    struct Item {
+        glm::vec3 lo;
+        glm::vec3 hi;
+        glm::vec3 centre;
+        std::uint32_t entry;
+    };
+    // The binary tree the build starts from, folded into four-wide nodes afterwards.
+    struct Split2 {
+        glm::vec3 lo;
+        glm::vec3 hi;
+        std::uint32_t left = 0;   // children, for an inner node (right = left + 1)
+        std::uint32_t first = 0;  // positions, for a leaf
+        std::uint32_t count = 0;  // 0 for an inner node
+    };
+    static constexpr int kMaxDepth = 48;   // deeper subtrees stay leaves
+    static constexpr std::size_t kStack = 3 * kMaxDepth + 4;
+
+    void Split(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end, int depth);
+    std::uint32_t Fold(const std::vector<Split2>& binary, std::uint32_t index);
+
+    std::vector<Item> items;
+    std::vector<Node> nodes;              // the root first
+    std::vector<std::uint32_t> entries;   // by leaf position
+};
+
+namespace ray_tree_detail {
+
+// Where a segment enters and leaves boxes, as fractions clipped to [0, limit].
+struct Slab {
+    glm::vec3 origin;
+    glm::vec3 inverse;   // of the segment's span; a huge number where it is zero
+
+    Slab(glm::vec3 from, glm::vec3 to) : origin(from)
+    {
+        const glm::vec3 span = to - from;
+        for (int i = 0; i < 3; ++i) inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
+    }
+
+    bool Meets(glm::vec3 lo, glm::vec3 hi, float limit, float& enter) const
+    {
+        const glm::vec3 a = (lo - origin) * inverse;
+        const glm::vec3 b = (hi - origin) * inverse;
+        const glm::vec3 near = glm::min(a, b);
+        const glm::vec3 far = glm::max(a, b);
+        enter = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
+        const float leave = std::min(std::min(far.x, far.y), std::min(far.z, limit));
+        return enter <= leave;
+    }
+};
+
+// Four boxes at once: a bit per box met, and where the segment enters each.
+template <typename Node>
+int Meets4(const Node& node, const Slab& slab, float limit, std::array<float, 4>& enter)
+{
+#if defined(__SSE2__)
+    const auto axis = [&](const std::array<float, 4>& lo, const std::array<float, 4>& hi, float origin, float inverse,
+                          __m128& near, __m128& far) {
+        const __m128 o = _mm_set1_ps(origin);
+        const __m128 v = _mm_set1_ps(inverse);
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo.data()), o), v);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi.data()), o), v);
+        near = _mm_min_ps(a, b);
+        far = _mm_max_ps(a, b);
+    };
+    __m128 nx, fx, ny, fy, nz, fz;
+    axis(node.loX, node.hiX, slab.origin.x, slab.inverse.x, nx, fx);
+    axis(node.loY, node.hiY, slab.origin.y, slab.inverse.y, ny, fy);
+    axis(node.loZ, node.hiZ, slab.origin.z, slab.inverse.z, nz, fz);
+    const __m128 near = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, _mm_setzero_ps()));
+    const __m128 far = _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(limit)));
+    _mm_storeu_ps(enter.data(), near);
+    return _mm_movemask_ps(_mm_cmple_ps(near, far)) & node.lanes;
+#else
+    int met = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const glm::vec3 lo{node.loX[i], node.loY[i], node.loZ[i]};
+        const glm::vec3 hi{node.hiX[i], node.hiY[i], node.hiZ[i]};
+        if (slab.Meets(lo, hi, limit, enter[i])) met |= 1 << i;
+    }
+    return met & node.lanes;
+#endif
+}
+
+} // namespace ray_tree_detail
+
+template <typename Visit>
+void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const
+{
+    if (nodes.empty()) return;
+    const ray_tree_detail::Slab slab(from, to);
+
+    // Children waiting: a node, or a leaf's positions (count > 0), with where the segment
+    // enters it. Kept field by field, so that reading one back never waits on a wider store;
+    // left uninitialised, written before read.
+    std::array<std::uint32_t, kStack> childStack;
+    std::array<std::uint32_t, kStack> countStack;
+    std::array<float, kStack> enterStack;
+    std::size_t depth = 0;
+    childStack[0] = 0;
+    countStack[0] = 0;
+    enterStack[0] = 0.0f;
+    depth = 1;
+    while (depth > 0) {
+        --depth;
+        if (enterStack[depth] > limit) continue;   // a hit found since it was pushed lies nearer
+        const std::uint32_t child = childStack[depth];
+        if (const std::uint32_t count = countStack[depth]; count > 0) {
+            for (std::uint32_t k = child; k < child + count; ++k) visit(k);
+            continue;
+        }
+        const Node& node = nodes[child];
+        std::array<float, 4> enter;
+        int met = ray_tree_detail::Meets4(node, slab, limit, enter);
+        // Farther children go below nearer ones.
+        const std::size_t base = depth;
+        while (met != 0) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
+            met &= met - 1;
+            const float at = enter[i];
+            std::size_t slot = depth++;
+            while (slot > base && enterStack[slot - 1] < at) {
+                childStack[slot] = childStack[slot - 1];
+                countStack[slot] = countStack[slot - 1];
+                enterStack[slot] = enterStack[slot - 1];
+                --slot;
+            }
+            childStack[slot] = node.child[i];
+            countStack[slot] = node.count[i];
+            enterStack[slot] = at;
+        }
+    }
+}
+
+} // namespace eng::physics_detail
