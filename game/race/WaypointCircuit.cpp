@@ -95,8 +95,9 @@ eng::Vec3 WaypointCircuit::GetRoutePosition(float dist)
     // Repeat gives 0 for a zero or non-finite length, so a route without length stays at its
     // first node instead of producing NaN.
     const float d = eng::Repeat(dist, Length);
-    int point = 0;
-    while (point < n && distances[static_cast<std::size_t>(point)] < d) ++point;
+    // The first node at or past d: distances only grow along the route.
+    const auto first = distances.begin();
+    const int point = static_cast<int>(std::lower_bound(first, first + n, d) - first);
 
     p1n = eng::Repeat(point - 1, n);
     p2n = point;

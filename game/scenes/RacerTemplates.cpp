@@ -1,9 +1,10 @@
 #include "game/scenes/RacerTemplates.h"
 
-#include "game/ai/DRV_AICarController.h"
-#include "game/ai/DRV_AIWaypointsContainer.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsMaterial.h"
+#include "game/ai/DRV_AICarController.h"
+#include "game/ai/DRV_AIWaypointsContainer.h"
 #include "game/ai/OpponentControl.h"
 #include "game/race/GhostVehicle.h"
 #include "game/race/ProgressTracker.h"
@@ -50,11 +51,17 @@ eng::Object& Racer(eng::World& world, const eng::Object& vehicle, std::string_vi
 
 } // namespace
 
-void TuneComputerDriver(OpponentControl& driver)
+void TuneComputerDriver(OpponentControl& behaviour, DRV_AICarController& driver)
 {
     // Three times the component's default steering: with it, cars drift metres wide of every
     // fast corner before the angle to the target grows enough to turn them.
-    driver.steerSensitivity = 0.03f;
+    behaviour.steerSensitivity = 0.03f;
+    // A racer's origin is on the ground: at bumper height the sensors see cars and walls rather
+    // than the road rising ahead.
+    behaviour.sensorHeight = 0.5f;
+    // The obstacle probes start on the ground too; the road itself is no obstacle.
+    const int ground = driver.world().layers().NameToLayer("Ground");
+    if (ground >= 0) driver.obstacleLayers = eng::Layers::kAll & ~(1u << static_cast<unsigned>(ground));
 }
 
 eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
@@ -70,8 +77,8 @@ eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle
     eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kOpponent);
     // Both drivers drive the vehicle: it takes its inputs from them, never from the player's keys.
     if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
-    TuneComputerDriver(racer.AddComponent<OpponentControl>());
-    racer.AddComponent<DRV_AICarController>();
+    auto& behaviour = racer.AddComponent<OpponentControl>();
+    TuneComputerDriver(behaviour, racer.AddComponent<DRV_AICarController>());
     return racer;
 }
 
@@ -92,13 +99,13 @@ bool HandPlayerToComputer(eng::World& world)
     OpponentControl* behaviour = player->GetComponent<OpponentControl>();
     if (!behaviour) behaviour = &player->AddComponent<OpponentControl>();
     behaviour->SetEnabled(true);
-    TuneComputerDriver(*behaviour);
     if (RaceManager::instance) behaviour->SetDifficulty(RaceManager::instance->aiDifficulty);
 
     DRV_AICarController* driver = player->GetComponent<DRV_AICarController>();
     if (!driver) {
         driver = &player->AddComponent<DRV_AICarController>();
     }
+    TuneComputerDriver(*behaviour, *driver);
     DRV_AIWaypointsContainer* route = RaceManager::instance ? RaceManager::instance->AICarParth.Get() : nullptr;
     if (!route) route = world.FindObjectOfType<DRV_AIWaypointsContainer>();
     driver->waypointsContainer = route;

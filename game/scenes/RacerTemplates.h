@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+class DRV_AICarController;
 class OpponentControl;
 
 // Racers made from the bare vehicle templates (assets/vehicles/*.json): a template copy of the
@@ -24,8 +25,9 @@ eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, 
 /// driver (DRV_AICarController), which makes its own navigator and detector children at start.
 eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName);
 
-/// The race behaviour's settings every computer racer on our tracks drives with.
-void TuneComputerDriver(OpponentControl& driver);
+/// The settings every computer racer on our tracks drives with, for its race behaviour and its
+/// waypoint driver.
+void TuneComputerDriver(OpponentControl& behaviour, DRV_AICarController& driver);
 
 /// Puts the computer at the wheel of the live "Player" car: the race behaviour and the waypoint
 /// driver on the scene's computer drivers' route, enabled, at the race's difficulty, with the
