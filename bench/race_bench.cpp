@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     }
     if (tracks.empty()) tracks = TrackNames(resources);
 
-    std::printf("%d cars, %d laps, %s, seed %llu, one core\n", setup.opponents + 1, setup.laps,
+    std::printf("%d cars, %d lap%s, %s, seed %llu, one core\n", setup.opponents + 1, setup.laps, setup.laps == 1 ? "" : "s",
                 std::string(AiDifficultyText(setup.difficulty)).c_str(), static_cast<unsigned long long>(setup.seed));
     std::printf("%-10s %10s %9s %9s %13s %9s %9s %8s\n", "track", "simulated", "race s", "total s", "real-time x",
                 "peak MiB", "finished", "respawns");
