@@ -101,7 +101,7 @@ TrackRays& Track(const std::string& name)
     return *slot;
 }
 
-void Cast(benchmark::State& state, const std::string& track, std::vector<Ray> Rays::*kind)
+void Cast(benchmark::State& state, const std::string& track, std::vector<Ray> Rays::*kind, bool overTheRoad = false)
 {
     TrackRays& t = Track(track);
     if (!t.ok) {
@@ -109,12 +109,16 @@ void Cast(benchmark::State& state, const std::string& track, std::vector<Ray> Ra
         return;
     }
     const std::vector<Ray>& rays = t.rays.*kind;
+    // The computer drivers' probes leave the road's layer out.
+    const int ground = t.world.layers().NameToLayer("Ground");
+    const std::uint32_t mask =
+        overTheRoad && ground >= 0 ? eng::Layers::kAll & ~(1u << static_cast<unsigned>(ground)) : eng::Layers::kAll;
     std::size_t next = 0;
     long hits = 0;
     for (auto _ : state) {
         const Ray& ray = rays[next];
         next = next + 1 == rays.size() ? 0 : next + 1;
-        const auto hit = t.physics->Raycast(ray.origin, ray.direction, ray.length);
+        const auto hit = t.physics->Raycast(ray.origin, ray.direction, ray.length, mask);
         hits += hit ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
@@ -125,9 +129,11 @@ void Cast(benchmark::State& state, const std::string& track, std::vector<Ray> Ra
 
 BENCHMARK_CAPTURE(Cast, Coastway_Wheels, std::string("Coastway"), &Rays::wheels);
 BENCHMARK_CAPTURE(Cast, Coastway_Probes, std::string("Coastway"), &Rays::probes);
+BENCHMARK_CAPTURE(Cast, Coastway_ProbesOverTheRoad, std::string("Coastway"), &Rays::probes, true);
 BENCHMARK_CAPTURE(Cast, Coastway_Sensors, std::string("Coastway"), &Rays::sensors);
 BENCHMARK_CAPTURE(Cast, Longmoor_Wheels, std::string("Longmoor"), &Rays::wheels);
 BENCHMARK_CAPTURE(Cast, Longmoor_Probes, std::string("Longmoor"), &Rays::probes);
+BENCHMARK_CAPTURE(Cast, Longmoor_ProbesOverTheRoad, std::string("Longmoor"), &Rays::probes, true);
 BENCHMARK_CAPTURE(Cast, Longmoor_Sensors, std::string("Longmoor"), &Rays::sensors);
 
 BENCHMARK_MAIN();

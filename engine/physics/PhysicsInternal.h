@@ -127,6 +127,7 @@ struct ColliderRecord {
     int layer = 0;
     std::shared_ptr<const PhysicsMaterial> material;
     bool unusable = false;   // its data cannot make a shape (logged once per change)
+    int rayLayer = 0;        // the layer whose triangle tree holds it, as of the last build
     bool inRayTree = false;  // a static that rays meet through the engine's trees, as placed there
 
     bool hasShape() const { return shape || !tiles.empty(); }
@@ -350,9 +351,18 @@ struct Engine {
     // however many meshes lie under a ray, as a road's bands do), the other statics whole. Each
     // is rebuilt at the next query after a static of its kind came or went; one that merely
     // moved since is tested on its own until then (loose).
-    RayTree triangleTree;
+    // Static triangles are kept in one tree per layer, so a ray whose mask leaves a layer out (a
+    // probe that ignores the road) never walks that layer's triangles.
+    struct LayerTriangles {
+        int layer = 0;
+        RayTree tree;
+        std::vector<RayTriangle> triangles;   // in the tree's leaf order
+    };
+    std::vector<LayerTriangles> triangleLayers;
     RayTree objectTree;
-    std::vector<RayTriangle> rayTriangles;   // in the triangle tree's leaf order
+    // Object::LayerChanges() when the triangle trees were last known to match their colliders'
+    // layers; a change anywhere since sends the next ray to check.
+    std::uint64_t triangleLayersSeen = 0;
     std::vector<RayObject> rayObjects;       // in the object tree's leaf order
     std::vector<ColliderRecord*> looseTriangleStatics;
     std::vector<ColliderRecord*> looseObjectStatics;

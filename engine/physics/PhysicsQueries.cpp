@@ -243,10 +243,13 @@ void CastRay(Engine& engine, RayQuery& ray)
     const glm::vec3 from = ToGlm(ray.from);
     const glm::vec3 to = ToGlm(ray.to);
     float limit = ray.Limit();
-    engine.triangleTree.Walk(from, to, limit, [&](std::uint32_t k) {
-        ray.Triangle(engine.rayTriangles[k]);
-        limit = ray.Limit();
-    });
+    for (const Engine::LayerTriangles& layer : engine.triangleLayers) {
+        if (((ray.filter.mask >> layer.layer) & 1u) == 0) continue;
+        layer.tree.Walk(from, to, limit, [&](std::uint32_t k) {
+            ray.Triangle(layer.triangles[k]);
+            limit = ray.Limit();
+        });
+    }
     engine.objectTree.Walk(from, to, limit, [&](std::uint32_t k) {
         const RayObject& entry = engine.rayObjects[k];
         if (!entry.record->inRayTree) return;
@@ -420,6 +423,18 @@ void Engine::StaticMoved(ColliderRecord& record)
 
 void Engine::RefreshRayTrees()
 {
+    if (triangleLayersSeen != Object::LayerChanges()) {
+        // Some object changed layer: if it holds static triangles, they are in the wrong tree.
+        triangleLayersSeen = Object::LayerChanges();
+        for (const auto& owned : colliders) {
+            const ColliderRecord* record = owned.get();
+            if (record && record->inRayTree && record->component && RaysByTriangle(*record) &&
+                record->component->object().layer() != record->rayLayer) {
+                triangleRaysStale = true;
+                break;
+            }
+        }
+    }
     if (!triangleRaysStale && !objectRaysStale) return;
     if (triangleRaysStale) BuildTriangleRays();
     if (objectRaysStale) BuildObjectRays();
@@ -463,16 +478,25 @@ bool PlacedStatic(const ColliderRecord* record)
 void Engine::BuildTriangleRays()
 {
     triangleRaysStale = false;
+    triangleLayersSeen = Object::LayerChanges();
     looseTriangleStatics.clear();
-    triangleTree.Clear();
+    triangleLayers.clear();
     triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
     triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
-    std::vector<RayTriangle> found;
+    std::array<std::vector<RayTriangle>, Layers::kCount> found;
+    std::array<RayTree, Layers::kCount> trees;
     for (const auto& owned : colliders) {
         ColliderRecord* record = owned.get();
         if (!record || !RaysByTriangle(*record)) continue;
         record->inRayTree = PlacedStatic(record);
         if (!record->inRayTree) continue;
+        const int layer = record->component->object().layer();
+        if (layer < 0 || layer >= Layers::kCount) {
+            record->inRayTree = false;   // no mask reaches it
+            continue;
+        }
+        record->rayLayer = layer;
+        const auto l = static_cast<std::size_t>(layer);
         const btCollisionObject& placed = record->tiles.empty() ? *record->staticObject : *record->tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
@@ -487,14 +511,19 @@ void Engine::BuildTriangleRays()
             triangleBoundsLo = glm::min(triangleBoundsLo, lo);
             triangleBoundsHi = glm::max(triangleBoundsHi, hi);
             Pad(lo, hi);
-            triangleTree.Add(static_cast<std::uint32_t>(found.size()), lo, hi);
-            found.push_back(triangle);
+            trees[l].Add(static_cast<std::uint32_t>(found[l].size()), lo, hi);
+            found[l].push_back(triangle);
         }
     }
-    triangleTree.Build();
-    rayTriangles.clear();
-    rayTriangles.reserve(found.size());
-    for (const std::uint32_t k : triangleTree.order()) rayTriangles.push_back(found[k]);
+    for (std::size_t l = 0; l < found.size(); ++l) {
+        if (found[l].empty()) continue;
+        LayerTriangles& group = triangleLayers.emplace_back();
+        group.layer = static_cast<int>(l);
+        group.tree = std::move(trees[l]);
+        group.tree.Build();
+        group.triangles.reserve(found[l].size());
+        for (const std::uint32_t k : group.tree.order()) group.triangles.push_back(found[l][k]);
+    }
 }
 
 void Engine::BuildObjectRays()

@@ -210,6 +210,23 @@ TEST_F(QueryTest, RaysFollowStaticCollidersThatMoveOrLeave)
     EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
 }
 
+TEST_F(QueryTest, AStaticMeshThatChangesLayerIsSeenByMasksOfItsNewLayerAtOnce)
+{
+    const glm::vec3 above{20, 5, 20};
+    const std::uint32_t water = Mask({"Water"});
+    ASSERT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, Mask({"Ground"}))), "Ground");
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, water)), "nothing");
+    // Between queries, with no step in between: the masks follow the layer straight away.
+    eng::Object& ground = *world.Find("Ground");
+    ground.SetLayer(world.layers().NameToLayer("Water"));
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, water)), "Ground");
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, Mask({"Ground"}))), "nothing");
+    world.Step(1, 0.02f);
+    ground.SetLayer(world.layers().NameToLayer("Ground"));
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, water)), "nothing");
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0}, kAny, Mask({"Ground"}))), "Ground");
+}
+
 TEST_F(QueryTest, TiltedStaticMeshIsHitOnItsFace)
 {
     eng::Object& ramp = world.CreateObject("Ramp");
