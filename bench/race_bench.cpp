@@ -3,7 +3,10 @@
 // race seconds per wall second; the simulation is single-threaded, so this is one core's) and
 // the peak memory. Each track races in a child process of its own, so each peak is its own.
 //
-//   bench_race_bench [--laps N] [--opponents N] [--seed S] [--difficulty Easy|Medium|Hard] [TRACK ...]
+// On a shared machine the wall time of one run swings with the neighbours' load: --repeat N races
+// each track N times and reports the quickest run (every run simulates the same race).
+//
+//   bench_race_bench [--laps N] [--opponents N] [--seed S] [--difficulty Easy|Medium|Hard] [--repeat N] [TRACK ...]
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +94,7 @@ int main(int argc, char** argv)
     setup.opponents = 7;
     setup.difficulty = AiDifficulty::Hard;
     std::vector<std::string> tracks;
+    int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
             setup.laps = std::atoi(argv[++i]);
         } else if (arg == "--opponents" && hasValue) {
             setup.opponents = std::atoi(argv[++i]);
+        } else if (arg == "--repeat" && hasValue) {
+            repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seed" && hasValue) {
             setup.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--difficulty" && hasValue) {
@@ -109,14 +116,15 @@ int main(int argc, char** argv)
         } else if (!arg.empty() && arg[0] != '-') {
             tracks.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--laps N] [--opponents N] [--seed S] [--difficulty LEVEL] [TRACK ...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--laps N] [--opponents N] [--seed S] [--difficulty LEVEL] [--repeat N] [TRACK ...]\n", argv[0]);
             return 2;
         }
     }
     if (tracks.empty()) tracks = TrackNames(resources);
 
-    std::printf("%d cars, %d lap%s, %s, seed %llu, one core\n", setup.opponents + 1, setup.laps, setup.laps == 1 ? "" : "s",
-                std::string(AiDifficultyText(setup.difficulty)).c_str(), static_cast<unsigned long long>(setup.seed));
+    std::printf("%d cars, %d lap%s, %s, seed %llu, one core, quickest of %d run%s\n", setup.opponents + 1, setup.laps,
+                setup.laps == 1 ? "" : "s", std::string(AiDifficultyText(setup.difficulty)).c_str(),
+                static_cast<unsigned long long>(setup.seed), repeat, repeat == 1 ? "" : "s");
     std::printf("%-10s %10s %9s %9s %13s %9s %9s %8s\n", "track", "simulated", "race s", "total s", "real-time x",
                 "peak MiB", "finished", "respawns");
     double simulated = 0.0;
@@ -124,7 +132,15 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const std::string& track : tracks) {
         setup.track = track;
-        const Measured m = RaceInChild(resources, setup);
+        Measured m = RaceInChild(resources, setup);
+        for (int run = 1; run < repeat && m.ok; ++run) {
+            const Measured again = RaceInChild(resources, setup);
+            if (!again.ok) {
+                m = again;
+                break;
+            }
+            if (again.raceWall < m.raceWall) m = again;
+        }
         if (!m.ok) {
             std::printf("%-10s failed\n", track.c_str());
             ++failures;
