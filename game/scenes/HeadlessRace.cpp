@@ -193,8 +193,18 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
         }
         outcome.results.push_back(std::move(result));
     }
-    std::stable_sort(outcome.results.begin(), outcome.results.end(),
-                     [](const RacerResult& a, const RacerResult& b) { return a.place < b.place; });
+    // The final classification. The race's own places cannot serve as they are: a racer knocked
+    // out mid-field keeps the place it had, which a running racer then takes too.
+    const auto group = [](const RacerResult& r) {
+        return r.status == RacerStatus::Finished ? 0 : r.status == RacerStatus::Running ? 1 : 2;
+    };
+    std::stable_sort(outcome.results.begin(), outcome.results.end(), [&](const RacerResult& a, const RacerResult& b) {
+        if (group(a) != group(b)) return group(a) < group(b);
+        // The knocked out by how long they lasted; the others by their place in the race.
+        if (group(a) == 2) return a.totalSeconds > b.totalSeconds;
+        return a.place < b.place;
+    });
+    for (std::size_t k = 0; k < outcome.results.size(); ++k) outcome.results[k].place = static_cast<int>(k) + 1;
 
     outcome.rewards.currency = store.GetInt(keys::Currency, 0) - currencyBefore;
     for (const std::string& name : vehicleUnlocks) {

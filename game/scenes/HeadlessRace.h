@@ -33,7 +33,7 @@ struct HeadlessRaceSetup {
 enum class RacerStatus { Finished, KnockedOut, Running };
 
 struct RacerResult {
-    int place = 0;
+    int place = 0;                   // 1.. in order: finishers, racers still running, then the knocked out, last out first
     std::string name;
     std::string vehicle;
     bool player = false;
@@ -56,7 +56,7 @@ struct RewardsGranted {
 struct HeadlessRaceOutcome {
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;        // the race itself, without building the track
-    std::vector<RacerResult> results;   // by place
+    std::vector<RacerResult> results;   // by place, each place once
     RewardsGranted rewards;
 };
 
