@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -91,12 +92,20 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     if (std::find(tracks.begin(), tracks.end(), setup.track) == tracks.end()) {
         return SetupError(setup.track, "no such track");
     }
+    const auto type = static_cast<std::size_t>(setup.type);
+    if (type >= std::size(eng::EnumNames<RaceType>::names)) return SetupError(setup.track, "unknown race type");
+    if (AiDifficultyText(setup.difficulty).empty()) return SetupError(setup.track, "unknown difficulty");
+    if (setup.laps < 1 || setup.opponents < 0 || setup.vehicle < 0 || !(setup.timeLimit > 0.0)) {
+        return SetupError(setup.track, fmt::format("laps must be at least 1 (not {}), opponents and vehicle not negative "
+                                                   "(not {} and {}), the time limit above 0 s (not {})",
+                                                   setup.laps, setup.opponents, setup.vehicle, setup.timeLimit));
+    }
 
     RaceServices services(store, resources);
     PlayerData::LoadCurrency();
 
     // The race set-up, as the menu writes it.
-    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
+    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[type]);
     store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
     store.SetInt(keys::Opponents, setup.opponents);
     store.SetInt(keys::Laps, setup.laps);

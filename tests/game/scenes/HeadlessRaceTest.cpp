@@ -190,6 +190,26 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
     const eng::Result<HeadlessRaceOutcome> refused = RunHeadlessRace(Assets(), *store, setup);
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().ToString().find("Nowhere"), std::string::npos) << refused.error().ToString();
+
+    // Set-ups no menu could make are refused, naming what is wrong, before anything is stored.
+    store->SetString(keys::RaceType, "Circuit");
+    struct Broken {
+        void (*spoil)(HeadlessRaceSetup&);
+        const char* what;
+    };
+    const Broken cases[] = {
+        {[](HeadlessRaceSetup& s) { s.laps = 0; }, "laps"},
+        {[](HeadlessRaceSetup& s) { s.type = static_cast<RaceType>(9); }, "race type"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = -1.0; }, "time limit"},
+    };
+    for (const auto& [spoil, what] : cases) {
+        HeadlessRaceSetup bad = ShortRace(RaceType::Elimination, 1, AiDifficulty::Easy, 1);
+        spoil(bad);
+        const eng::Result<HeadlessRaceOutcome> result = RunHeadlessRace(Assets(), *store, bad);
+        ASSERT_FALSE(result.ok()) << what;
+        EXPECT_NE(result.error().ToString().find(what), std::string::npos) << result.error().ToString();
+        EXPECT_EQ(store->GetString(keys::RaceType), "Circuit") << what;
+    }
 }
 
 TEST(TrackSceneCacheTest, BuildingATrackAgainReusesItsRacerTemplates)
