@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +22,8 @@
 namespace racer {
 namespace {
 
-constexpr std::array<std::string_view, 4> kRaceTypes{"Circuit", "LapKnockout", "Elimination", "Checkpoints"};
+// The race types by the names the store and the menu use.
+constexpr std::span<const std::string_view> kRaceTypes(eng::EnumNames<RaceType>::names);
 
 std::string JoinNames(const std::vector<std::string>& names)
 {

@@ -248,12 +248,12 @@ private:
                 const TrackSection a = layout.SectionAt(boxStart);
                 const TrackSection b = layout.SectionAt(boxEnd);
                 const Vec3 axis = b.centre - a.centre;
+                const Vec3 along = eng::Normalize(Flat(axis));
                 // Wide enough for the whole road where it bends away from the box's axis.
                 float reach = 0.0f;
                 for (float d = boxStart; d <= boxEnd; d += TrackLayout::kSpacing) {
                     const TrackSection m = layout.SectionAt(d);
                     const Vec3 p = Flat(m.centre - a.centre);
-                    const Vec3 along = eng::Normalize(Flat(axis));
                     reach = std::max(reach, eng::Magnitude(p - along * eng::Dot(p, along)) + m.halfWidth);
                 }
                 eng::Object& corner = Placed(world, fmt::format("Corner {}", c + 1), &box,

@@ -212,21 +212,42 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
     }
 }
 
-TEST(TrackSceneCacheTest, BuildingATrackAgainReusesItsRacerTemplates)
-{
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterRaceComponents();
-    RegisterAiComponents();
-    DRV_Settings::UseResources(&Assets());
-    DRV_GroundMaterials::UseResources(&Assets());
+// A world with every track scene, its services and the game's components, as a race builds it;
+// the process-wide services point at the shipped assets and `store` for its life.
+class TrackWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        eng::World world(1);
-        eng::AddSimulationServices(world);
-        world.AddSubsystem<eng::SceneFiles>(world, Assets());
-        world.AddScene("Empty", nullptr);
-        AddTrackScenes(world, Assets());
+        eng::RegisterEngineComponents();
+        RegisterVehicleComponents();
+        RegisterRaceComponents();
+        RegisterAiComponents();
+        DRV_Settings::UseResources(&Assets());
+        DRV_GroundMaterials::UseResources(&Assets());
+        GameStore::Use(store.get());
+        home = std::make_unique<eng::World>(3);
+        eng::AddSimulationServices(*home);
+        home->AddSubsystem<eng::SceneFiles>(*home, Assets());
+        home->AddScene("Empty", nullptr);
+        AddTrackScenes(*home, Assets());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(home->LoadSceneNow("Empty").ok());
+        home.reset();
+        GameStore::Use(nullptr);
+        DRV_Settings::UseResources(nullptr);
+        DRV_GroundMaterials::UseResources(nullptr);
+    }
 
+    std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    std::unique_ptr<eng::World> home;
+};
+
+TEST_F(TrackWorldTest, BuildingATrackAgainReusesItsRacerTemplates)
+{
+    {
+        eng::World& world = *home;
         std::vector<std::vector<const eng::Object*>> builds;
         for (const char* scene : {"Ridgeback", "Coastway", "Ridgeback"}) {
             ASSERT_TRUE(world.LoadSceneNow(scene).ok()) << scene;
@@ -246,33 +267,14 @@ TEST(TrackSceneCacheTest, BuildingATrackAgainReusesItsRacerTemplates)
                                               [&](const eng::Object* other) { return other->name() == racer->name(); });
             EXPECT_EQ(shared, sameName) << racer->name();
         }
-        ASSERT_TRUE(world.LoadSceneNow("Empty").ok());
     }
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
-} // namespace
-
-namespace {
-
-TEST(GridTest, EveryCarWaitsInItsSlotUntilTheStart)
+TEST_F(TrackWorldTest, EveryCarWaitsInItsSlotUntilTheStart)
 {
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterRaceComponents();
-    RegisterAiComponents();
-    DRV_Settings::UseResources(&Assets());
-    DRV_GroundMaterials::UseResources(&Assets());
-    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
-    GameStore::Use(store.get());
     store->SetInt(keys::Opponents, 5);
     {
-        eng::World world(3);
-        eng::AddSimulationServices(world);
-        world.AddSubsystem<eng::SceneFiles>(world, Assets());
-        world.AddScene("Empty", nullptr);
-        AddTrackScenes(world, Assets());
+        eng::World& world = *home;
         ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
         world.Step(1, eng::Time::kDefaultFixedDeltaTime);   // the grid is spawned
         ASSERT_NE(RaceManager::instance, nullptr);
@@ -295,11 +297,7 @@ TEST(GridTest, EveryCarWaitsInItsSlotUntilTheStart)
             ASSERT_TRUE(car);
             EXPECT_LT(eng::Distance(car->transform().position(), slot), 0.1f) << car->name() << " crept off its slot";
         }
-        ASSERT_TRUE(world.LoadSceneNow("Empty").ok());
     }
-    GameStore::Use(nullptr);
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 } // namespace
