@@ -50,6 +50,7 @@ void World::Frame(float unscaledDelta)
     ForEachUpdatable([](Component& c) { c.LateUpdate(); });
     for (auto& s : services) s.service->Render();
     scheduler.Resume(RoutineScheduler::Phase::EndOfFrame);
+    for (auto& s : services) s.service->Present();
 
     FlushDestroys();
     if (pendingLoad) {

@@ -24,6 +24,11 @@ class World;
 
 /// An engine service that takes part in the frame: input, physics, navigation, audio, rendering.
 /// The world calls these at their points of the frame, in the order the services were added.
+///
+/// One service per job, found by its own type (`world.GetSubsystem<Renderer>()`). Where a job
+/// has several back-ends (a null renderer headless, OpenGL in a window; null audio or OpenAL),
+/// the service chooses one inside itself when it is made and keeps the same API for both, so
+/// components never know which one runs.
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
@@ -33,6 +38,8 @@ public:
     virtual void Simulate(float /*dt*/) {}
     /// After every after-movement hook: draw.
     virtual void Render() {}
+    /// After the routines waiting for the end of the frame: present the frame, commit audio.
+    virtual void Present() {}
     /// Before the objects of `scene` are destroyed by a scene change.
     virtual void SceneUnloading(Scene&) {}
 };
@@ -54,8 +61,9 @@ using SceneBuilder = std::function<Status(World&)>;
 ///   7. after-movement hooks;
 ///   8. services render;
 ///   9. routines waiting for the end of the frame;
-///  10. deferred destruction;
-///  11. a requested scene load replaces the active scene.
+///  10. services present (swap the window's buffers, commit audio);
+///  11. deferred destruction;
+///  12. a requested scene load replaces the active scene.
 class World {
 public:
     explicit World(std::uint64_t seed = 1);

@@ -36,6 +36,19 @@ private:
     std::string name;
 };
 
+// Journals the service hooks around the components' ones.
+class ServiceProbe final : public eng::Subsystem {
+public:
+    explicit ServiceProbe(Journal* journal) : out(journal) {}
+    void BeginFrame() override { out->push_back("svc:begin"); }
+    void Simulate(float) override { out->push_back("svc:simulate"); }
+    void Render() override { out->push_back("svc:render"); }
+    void Present() override { out->push_back("svc:present"); }
+
+private:
+    Journal* out;
+};
+
 eng::Routine Phases(Probe* probe)
 {
     for (;;) {
@@ -75,6 +88,20 @@ TEST(LifecycleTest, OneFrameRunsHooksInTheDocumentedOrder)
     Journal last = frame;
     last.insert(last.end(), {"a:disable", "a:destroy"});
     EXPECT_EQ(journal, last);
+}
+
+TEST(LifecycleTest, ServicesRunAtTheirPointsOfTheFrame)
+{
+    Journal journal;
+    eng::World world;
+    world.AddSubsystem<ServiceProbe>(&journal);
+    Probe& probe = world.CreateObject("A").AddComponent<Probe>(&journal, "a");
+    world.Frame(0.02f);
+    journal.clear();
+    probe.StartRoutine(Phases(&probe));
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"svc:begin", "a:step", "svc:simulate", "a:routine-step", "a:update",
+                                "a:routine-frame", "a:late", "svc:render", "a:routine-end", "svc:present"}));
 }
 
 TEST(LifecycleTest, PhysicsStepsFollowAccumulatedScaledTime)
