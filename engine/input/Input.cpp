@@ -1,0 +1,7 @@
+#include "engine/input/Input.h"
+
+namespace eng {
+
+void Input::HandleEvent(const SDL_Event&) {}
+
+} // namespace eng
