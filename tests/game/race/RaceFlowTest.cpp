@@ -8,6 +8,7 @@
 #include "engine/store/SettingsStore.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
+#include "game/race/GhostVehicle.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/Statistics.h"
@@ -228,6 +229,61 @@ TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
     EXPECT_NEAR(best, TestTrack::LapSeconds(24.0f, 1), 0.3f);
     EXPECT_EQ(track.store->GetString(keys::BestTime(TestTrack::kSceneName)), RaceManager::FormatTime(best));
 }
+
+// Three laps, the first fast, the second slow, the third in between: whatever the lap timer shows,
+// the lap times, the best lap and the ghost's lap are the laps' durations.
+class LapTimesTest : public ::testing::TestWithParam<RaceType> {};
+
+TEST_P(LapTimesTest, AreLapDurationsAndTheGhostReplaysTheFastestLap)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{10.0f}};
+    track.race()._raceType = GetParam();
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 3;
+    track.race().eliminationTime = 100.0f;   // the player has won before the first elimination
+    track.race().initialCheckpointTime = 20.0f;
+    track.checkpointTime = 20.0f;
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);
+    Statistics& player = *track.playerStats();
+    auto& driver = *track.playerCar()->GetComponent<TestDriver>();
+    auto& ghost = *track.playerCar()->GetComponent<GhostVehicle>();
+    const float lapSpeeds[] = {24.0f, 12.0f, 18.0f};
+
+    // Each lap's recording is marked with its number, so the kept lap can be told apart.
+    std::vector<float> lapStarts{0.0f};
+    int lap = 1;
+    ASSERT_TRUE(track.RunUntil(80.0, [&] {
+        if (player.lap != lap) {
+            lap = player.lap;
+            lapStarts.push_back(player.TotalSeconds());
+        }
+        driver.speed = lapSpeeds[std::min(lap, 3) - 1];
+        GhostVehicle::VehicleState state;
+        state.Throttle = static_cast<float>(lap);
+        ghost.vehicleState.push_back(state);
+        return player.lap > 3 || player.finishedRace;
+    }));
+    ASSERT_EQ(lapStarts.size(), 4u) << "three laps completed";
+    const float lapOne = lapStarts[1] - lapStarts[0];
+    const float lapThree = lapStarts[3] - lapStarts[2];
+    EXPECT_NEAR(player.BestLapSeconds(), lapOne, 0.02f);
+    EXPECT_EQ(player.bestLapTime, RaceManager::FormatTime(player.BestLapSeconds()));
+    EXPECT_NEAR(lapThree, TestTrack::LapSeconds(18.0f, 1), 0.3f);
+    EXPECT_EQ(player.prevLapTime.substr(0, 5), RaceManager::FormatTime(lapThree).substr(0, 5));
+    ASSERT_FALSE(ghost.vehicleStateCache.empty());
+    EXPECT_TRUE(std::all_of(ghost.vehicleStateCache.begin(), ghost.vehicleStateCache.end(),
+                            [](const GhostVehicle::VehicleState& s) { return s.Throttle == 1.0f; }))
+        << "the ghost keeps the fastest lap, the first";
+    const float stored = track.store->GetFloat(keys::BestTimeFloat(TestTrack::kSceneName), -1.0f);
+    EXPECT_NEAR(stored, lapOne, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LapTimesTest,
+                         ::testing::Values(RaceType::Circuit, RaceType::Elimination, RaceType::Checkpoints),
+                         [](const auto& test) { return std::string(eng::EnumNames<RaceType>::names[static_cast<std::size_t>(test.param)]); });
 
 TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
 {
