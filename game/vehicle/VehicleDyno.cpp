@@ -42,6 +42,17 @@ void Hold(DRV_CarControllerV3& car)
 
 eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0.0f, v.z}; }
 
+// A JSON string: quotes and backslashes escaped.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 std::string Number(const std::optional<float>& value)
 {
     return value ? fmt::format("{:.1f}", *value) : std::string("null");
@@ -266,17 +277,16 @@ std::string VehicleDyno::ToJson(const Report& r)
     for (std::size_t i = 0; i < r.upshift_kmh.size(); ++i) {
         shifts += (i ? ", " : "") + fmt::format("{:.1f}", r.upshift_kmh[i]);
     }
-    std::string name;
-    for (const char c : r.vehicle) {
-        if (c == '"' || c == '\\') name += '\\';
-        name += c;
-    }
+    const std::string lap = r.track.empty() ? std::string()
+                                            : fmt::format(", \"track\": {}, \"point_mass_lap_s\": {}", Quoted(r.track),
+                                                          Number(r.point_mass_lap_s));
     return fmt::format(
-        "{{\"vehicle\": \"{}\", \"accel_0_100_s\": {}, \"top_speed_kmh\": {:.1f}, \"brake_100_0_m\": "
+        "{{\"vehicle\": {}, \"accel_0_100_s\": {}, \"top_speed_kmh\": {:.1f}, \"brake_100_0_m\": "
         "{{\"abs_on\": {}, \"abs_off\": {}}}, \"upshift_kmh\": [{}], \"circle_50m_kmh\": {:.1f}, "
-        "\"roll_deg_per_g\": {}, \"full_lock_slip_deg\": {}}}",
-        name, Number(r.accel_0_100_s), r.top_speed_kmh, Number(r.brake_abs_on_m), Number(r.brake_abs_off_m), shifts,
-        r.circle_50m_kmh, Number(r.roll_deg_per_g), Number(r.full_lock_slip_deg));
+        "\"roll_deg_per_g\": {}, \"full_lock_slip_deg\": {}{}}}",
+        Quoted(r.vehicle), Number(r.accel_0_100_s), r.top_speed_kmh, Number(r.brake_abs_on_m),
+        Number(r.brake_abs_off_m), shifts, r.circle_50m_kmh, Number(r.roll_deg_per_g), Number(r.full_lock_slip_deg),
+        lap);
 }
 
 std::string VehicleDyno::ToText(const Report& r)
@@ -292,6 +302,9 @@ std::string VehicleDyno::ToText(const Report& r)
     const std::string slipText = r.full_lock_slip_deg
                                      ? fmt::format("{:.1f} deg at {:.0f} km/h", *r.full_lock_slip_deg, kLockSpeed)
                                      : "not measured";
+    const std::string lap =
+        r.track.empty() ? std::string()
+                        : fmt::format("  point-mass lap       {} on {}\n", seconds(r.point_mass_lap_s), r.track);
     return fmt::format("{}\n"
                        "  0-100 km/h           {}\n"
                        "  top speed in 60 s    {:.1f} km/h (maxspeed {:.0f}, gearing limit {:.1f})\n"
@@ -300,8 +313,9 @@ std::string VehicleDyno::ToText(const Report& r)
                        "  up-shifts at         {} km/h\n"
                        "  50 m circle          {:.1f} km/h\n"
                        "  body roll            {}\n"
-                       "  full-lock slip       {}\n",
+                       "  full-lock slip       {}\n"
+                       "{}",
                        r.vehicle, seconds(r.accel_0_100_s), r.top_speed_kmh, r.maxspeed_kmh, r.gearing_limit_kmh,
                        metres(r.brake_abs_on_m), metres(r.brake_abs_off_m), shifts.empty() ? "none" : shifts,
-                       r.circle_50m_kmh, rollText, slipText);
+                       r.circle_50m_kmh, rollText, slipText, lap);
 }

@@ -31,6 +31,9 @@ public:
         float circle_50m_kmh = 0.0f;
         std::optional<float> roll_deg_per_g;     // none when the circle never reached 0.5 g
         std::optional<float> full_lock_slip_deg; // none when 100 km/h was never reached
+        // Filled by whoever holds a track: the quickest lap of these figures as a point mass.
+        std::string track;
+        std::optional<float> point_mass_lap_s;
         float maxspeed_kmh = 0.0f;               // the template's `maxspeed`, for comparison
         float gearing_limit_kmh = 0.0f;          // top speed the gearing allows at the rev limit
     };
@@ -63,7 +66,8 @@ public:
 
     /// One JSON object: {"vehicle": ..., "accel_0_100_s": ..., "top_speed_kmh": ...,
     /// "brake_100_0_m": {"abs_on": ..., "abs_off": ...}, "upshift_kmh": [...], "circle_50m_kmh": ...,
-    /// "roll_deg_per_g": ..., "full_lock_slip_deg": ...};
+    /// "roll_deg_per_g": ..., "full_lock_slip_deg": ...}, with "track" and "point_mass_lap_s" after
+    /// them when a track was given.
     /// unmeasured values are null. One decimal, independent of the locale.
     static std::string ToJson(const Report& report);
     /// The same figures as lines for people.

@@ -94,6 +94,14 @@ TEST(VehicleDynoTest, ReportsOneJsonObjectWithNullsForWhatWasNotMeasured)
     const std::string text = VehicleDyno::ToText(report);
     EXPECT_NE(text.find("body roll            6.0 deg/g"), std::string::npos) << text;
     EXPECT_NE(text.find("full-lock slip       4.0 deg at 100 km/h"), std::string::npos) << text;
+    EXPECT_EQ(text.find("point-mass"), std::string::npos) << "no track, no lap";
+    report.track = "Coastway";
+    report.point_mass_lap_s = 93.24f;
+    const std::string withLap = VehicleDyno::ToJson(report);
+    EXPECT_NE(withLap.find("\"full_lock_slip_deg\": 4.0, \"track\": \"Coastway\", \"point_mass_lap_s\": 93.2}"),
+              std::string::npos)
+        << withLap;
+    EXPECT_NE(VehicleDyno::ToText(report).find("point-mass lap       93.2 s on Coastway"), std::string::npos);
 }
 
 TEST(VehicleDynoTest, RollAndSlipReadKnownPosesAndAKnownGradient)
