@@ -8,6 +8,7 @@
 #include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
+#include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
@@ -27,6 +28,9 @@
 
 namespace racer {
 namespace {
+
+// The demo runs at a display's 60 frames a second.
+constexpr float kDemoFrame = 1.0f / 60.0f;
 
 // What the engine needs to know of this product to find its data.
 constexpr const char* kStoreVariable = "RACER_STORE";
@@ -77,7 +81,8 @@ int RunDemo(const CommonOptions& options, int frames)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    world.Step(frames);
+    eng::FixedFrameSource source(kDemoFrame, frames);
+    eng::RunLoop(world, source);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("Demo scene: %zu root objects, %d frames, %.2f s simulated in %.3f s\n",
@@ -125,6 +130,7 @@ int RunCommandLine(int argc, const char* const* argv)
     addCommonOptions(dyno);
     dyno->add_flag("--list", dynoOptions.list, "print the vehicle names, one a line");
     dyno->add_option("--vehicle", dynoOptions.vehicle, "vehicle template to measure");
+    dyno->add_option("--track", dynoOptions.track, "also give the point-mass lap of the measured figures on this track");
     dyno->add_flag("--json", dynoOptions.json, "print one JSON object");
 
     RaceOptions raceOptions;
