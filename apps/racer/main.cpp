@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
+#include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
@@ -21,6 +22,9 @@
 #include <string>
 
 namespace {
+
+// The demo runs at a display's 60 frames a second.
+constexpr float kDemoFrame = 1.0f / 60.0f;
 
 struct CommonOptions {
     std::string assets;
@@ -62,7 +66,8 @@ int RunDemo(const CommonOptions& options, int frames)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    world.Step(frames);
+    eng::FixedFrameSource source(kDemoFrame, frames);
+    eng::RunLoop(world, source);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("Demo scene: %zu root objects, %d frames, %.2f s simulated in %.3f s\n",
@@ -102,6 +107,7 @@ int main(int argc, char** argv)
     addCommonOptions(dyno);
     dyno->add_flag("--list", dynoOptions.list, "print the vehicle names, one a line");
     dyno->add_option("--vehicle", dynoOptions.vehicle, "vehicle template to measure");
+    dyno->add_option("--track", dynoOptions.track, "also give the point-mass lap of the measured figures on this track");
     dyno->add_flag("--json", dynoOptions.json, "print one JSON object");
 
     racer::RaceOptions raceOptions;

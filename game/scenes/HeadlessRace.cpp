@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
+#include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
@@ -179,14 +180,16 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
 
     HeadlessRaceOutcome outcome;
     // Counted in frames: a double summed from floats would drift from the world's own clock.
-    long long frames = 1;
-    const long long frameLimit = static_cast<long long>(setup.timeLimit / kFrame);
+    std::int64_t frames = 1;
+    const auto frameLimit = static_cast<std::int64_t>(setup.timeLimit / kFrame);
     const auto wallStart = std::chrono::steady_clock::now();
-    while (frames < frameLimit && !over()) {
-        world.Step(1, kFrame);
-        ++frames;
-        timeLaps();
-        if (observer) observer(world);
+    if (!over()) {
+        eng::FixedFrameSource source(kFrame, std::max<std::int64_t>(0, frameLimit - frames));
+        frames += eng::RunLoop(world, source, [&] {
+            timeLaps();
+            if (observer) observer(world);
+            return over();
+        });
     }
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     outcome.simulatedSeconds = static_cast<double>(frames) * kFrame;
