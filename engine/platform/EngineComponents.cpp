@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UiComponents.h"
 
 namespace eng {
 
@@ -10,6 +11,7 @@ void RegisterEngineComponents()
 {
     RegisterPhysicsComponents();
     ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
+    RegisterUiComponents();
 }
 
 } // namespace eng
