@@ -195,7 +195,6 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
         return true;
     };
 
-    HeadlessRaceOutcome outcome;
     // Counted in frames: a double summed from floats would drift from the world's own clock.
     std::int64_t frames = 1;
     const auto frameLimit = static_cast<std::int64_t>(setup.timeLimit / kFrame);
