@@ -1,6 +1,7 @@
 #include "game/race/Statistics.h"
 
 #include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Collider.h"
@@ -170,7 +171,11 @@ void Statistics::CheckForRespawn()
 void Statistics::OnTriggerEnter(const eng::TriggerContact& contact)
 {
     eng::Object* other = &contact.other.object();
-    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) NewLap();
+    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) {
+        lineCrossing = CrossingMoment(contact);
+        NewLap();
+        lineCrossing.reset();
+    }
     if (const Checkpoint* c = other->GetComponent<Checkpoint>()) {
         for (std::size_t k = 0; k < checkpoints.size(); ++k) {
             if (checkpoints[k].Get() != other || passedcheckpoints[k]) continue;
@@ -268,18 +273,54 @@ void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap)
     ghost->ClearValues();
 }
 
+double Statistics::CrossingMoment(const eng::TriggerContact& contact) const
+{
+    const eng::Time& clock = world().time();
+    const eng::Rigidbody* body = contact.self.attachedRigidbody();
+    eng::Vec3 across = contact.other.transform().forward();
+    float speed = body ? eng::Dot(body->velocity(), across) : 0.0f;
+    if (speed < 0.0f) {
+        across = -across;
+        speed = -speed;
+    }
+    if (!(speed > 0.0f)) return clock.fixedTime();
+    // The depth past the line's near face, at the speed across the line, says how long ago the
+    // racer's leading face reached it. The physics finds an overlap on the poses a step starts
+    // from and reports it once the step has moved the bodies on: no more than two steps ago.
+    const float depth = contact.self.Support(across) + contact.other.Support(-across);
+    const float ago = eng::Clamp(depth / speed, 0.0f, 2.0f * clock.fixedDeltaTime());
+    return clock.fixedTime() - static_cast<double>(ago);
+}
+
 void Statistics::FinishRace()
 {
     if (finishedRace) return;
     finishedRace = true;
+    finishMoment = lineCrossing.value_or(world().time().fixedTime());
     RaceManager* race = RaceManager::instance;
     if (!race) return;
-    if (object().CompareTag("Player")) race->EndRace(rank);
+    if (RankManager::instance) RankManager::instance->RankFinishers();
+    if (object().CompareTag("Player")) {
+        // Another racer may cross the line earlier within this same step and be reported after
+        // this one: the player's place is settled once the step's contacts are all in.
+        if (world().time().inPhysicsStep()) {
+            StartRoutine(EndRaceAfterThisStep());
+        } else {
+            race->EndRace(rank);
+        }
+    }
     if (race->continueAfterFinish) {
         AIMode();
     } else {
         race->DisableRacerInput(object());
     }
+}
+
+eng::Routine Statistics::EndRaceAfterThisStep()
+{
+    co_await eng::NextPhysicsStep{};   // resumes right after this step's contacts
+    if (RankManager::instance) RankManager::instance->RankFinishers();
+    if (RaceManager::instance) RaceManager::instance->EndRace(rank);
 }
 
 void Statistics::AIMode()

@@ -81,6 +81,79 @@ TEST(RaceFlowTest, CircuitPlayerWinsIsRewardedOnceAndTheOthersRaceOn)
     EXPECT_EQ(track.ui().panelStates, (std::vector<RaceState>{RaceState::Racing, RaceState::Complete}));
 }
 
+// A photo finish on the last straight: the rival is set to cross the line `rivalAhead` seconds
+// before the player (after it when negative), straight after a place assignment that still has the
+// player in front.
+struct PhotoFinishCase {
+    const char* name;
+    float rivalAhead;   // seconds
+    int playerPlace;
+};
+void PrintTo(const PhotoFinishCase& c, std::ostream* os) { *os << c.name; }
+class PhotoFinishTest : public ::testing::TestWithParam<PhotoFinishCase> {};
+
+TEST_P(PhotoFinishTest, PlacesFollowTheOrderOfCrossingTheLine)
+{
+    const PhotoFinishCase& c = GetParam();
+    TestTrack track;
+    track.player = {20.0f};
+    track.opponents = {{19.0f}};
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 1;
+    track.race().raceRewards = {{1000, "", ""}, {500, "", ""}};
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);
+    Statistics& player = *track.playerStats();
+    Statistics& rival = *track.Racer("Rival 1");
+    const RankManager& standings = *RankManager::instance;
+
+    // Metres to go until the car's front reaches the line's near face (the line is 1 m deep at
+    // z = 0, the cars 2 m long).
+    const auto toGo = [](const Statistics& r) { return -1.5f - r.transform().position().z; };
+    const auto onTheLastStraight = [&](const Statistics& r) {
+        return r.passedAllNodes && r.transform().position().x < 10.0f && toGo(r) > 0.0f;
+    };
+    // Places are given every 0.5 s from 0.1 s after the standings start (on the first frame).
+    const double firstPlaces = 1.0 / 60.0 + 0.1;
+    const auto justPlaced = [&] {
+        const double sincePlaces = std::fmod(track.world.time().time() - firstPlaces, 0.5);
+        return sincePlaces >= 0.0 && sincePlaces < 1.0 / 60.0;
+    };
+    ASSERT_TRUE(track.RunUntil(60.0, [&] {
+        return onTheLastStraight(player) && onTheLastStraight(rival) && toGo(player) < 9.0f && justPlaced();
+    }));
+    ASSERT_EQ(player.rank, 1) << "the player leads at the last place assignment";
+    ASSERT_GT(toGo(rival), toGo(player));
+    const float playerSpeed = 20.0f;
+    const float playerCrosses = toGo(player) / playerSpeed;
+    ASSERT_GT(playerCrosses, std::max(c.rivalAhead, 0.0f) + 0.05f);
+    track.playerCar()->GetComponent<TestDriver>()->speed = playerSpeed;
+    rival.GetComponent<TestDriver>()->speed = toGo(rival) / (playerCrosses - c.rivalAhead);
+
+    ASSERT_TRUE(track.RunUntil(2.0, [&] { return player.finishedRace && rival.finishedRace; }));
+    const int rivalPlace = 3 - c.playerPlace;
+    EXPECT_EQ(player.rank, c.playerPlace);
+    EXPECT_EQ(rival.rank, rivalPlace);
+    EXPECT_LT(c.rivalAhead > 0.0f ? rival.FinishMoment() : player.FinishMoment(),
+              c.rivalAhead > 0.0f ? player.FinishMoment() : rival.FinishMoment());
+    EXPECT_NEAR(player.FinishMoment() - rival.FinishMoment(), c.rivalAhead, 0.004);
+    EXPECT_EQ(track.ui().rewardTexts, (std::vector<std::string>{c.playerPlace == 1 ? "1,000||" : "500||"}))
+        << "paid for the place";
+    EXPECT_EQ(standings.racerRanks[static_cast<std::size_t>(c.playerPlace - 1)].racer.Get(), track.playerCar());
+    track.Run(1.0);
+    EXPECT_EQ(player.rank, c.playerPlace) << "kept at the next place assignments";
+    EXPECT_EQ(rival.rank, rivalPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PhotoFinishTest,
+                         ::testing::Values(PhotoFinishCase{"RivalAFifthOfASecondAhead", 0.2f, 2},
+                                           PhotoFinishCase{"RivalAHundredthAhead", 0.05f, 2},
+                                           PhotoFinishCase{"RivalWithinTheSameStep", 0.008f, 2},
+                                           PhotoFinishCase{"RivalReportedAfterThePlayer", 0.001f, 2},
+                                           PhotoFinishCase{"PlayerWithinTheSameStep", -0.008f, 1},
+                                           PhotoFinishCase{"PlayerAHundredthAhead", -0.05f, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(RaceFlowTest, BestLapIsStoredForTheTrackAsTheFastestLap)
 {
     TestTrack track;
