@@ -20,8 +20,8 @@ Bounds BoxCollider::bounds() const
 void BoxCollider::Describe(FieldVisitor& visitor)
 {
     Collider::Describe(visitor);
-    Field(visitor, "center", center);
-    Field(visitor, "size", size);
+    Field(visitor, "center", center, Limits{-1e5, 1e5});
+    Field(visitor, "size", size, Limits{0.001, 1e5});
 }
 
 } // namespace eng
