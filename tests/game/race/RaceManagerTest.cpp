@@ -279,6 +279,21 @@ TEST_F(NamesTest, TooFewNamesLeaveTheTemplateNameAndEmptyLinesCount)
     EXPECT_EQ(names, (std::multiset<std::string>{"", "Coupe", "You", "Zed"}));
 }
 
+TEST_F(NamesTest, NamesFromTheFileAreKeptPrintableAndShort)
+{
+    WriteNames("\x1b[31mRed\n\xff\xfe" "Bo\n" + std::string(100, 'L') + "\n");
+    setup.playerCar = &Template("Player Car", "Player");
+    setup.opponentCars = {&Template("Coupe")};
+    setup.totalRacers = 4;
+    Build(4);
+    world.Step(1);
+
+    std::multiset<std::string> names;
+    for (Statistics* racer : Racers()) names.insert(racer->racerDetails.racerName);
+    EXPECT_EQ(names, (std::multiset<std::string>{"\xEF\xBF\xBD[31mRed", "\xEF\xBF\xBD\xEF\xBF\xBD" "Bo",
+                                                 std::string(RaceManager::kMaxNameLength, 'L'), "You"}));
+}
+
 TEST_F(NamesTest, MissingNamesAreReported)
 {
     setup.playerCar = &Template("Player Car", "Player");
