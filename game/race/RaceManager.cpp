@@ -135,6 +135,8 @@ void RaceManager::OnCreate()
 
 void RaceManager::OnDestroy()
 {
+    // Leaving a paused race (restart, exit, any scene load) must not leave the game paused.
+    if (_raceState == RaceState::Paused) RestoreTimeAndVolume();
     if (instance == this) instance = nullptr;
 }
 
@@ -418,7 +420,10 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     racer->knockedOut = true;
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->object().CompareTag("Player")) {
+        // Out during a pause: the race goes on at full speed for the others, as it would unpaused.
+        const bool paused = _raceState == RaceState::Paused;
         SwitchRaceState(RaceState::KnockedOut);
+        if (paused) RestoreTimeAndVolume();
         racer->AIMode();
         if (RaceUI::instance) RaceUI::instance->SetFailRace(texts.title, texts.reason);
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
@@ -444,6 +449,11 @@ Statistics* RaceManager::GetLastPlace() const
 
 void RaceManager::EndRace(int rank)
 {
+    // Finished during a pause: the end of the race flows on at full speed, as it would unpaused.
+    if (_raceState == RaceState::Paused) {
+        SwitchRaceState(stateBeforePause);
+        RestoreTimeAndVolume();
+    }
     StartRoutine(EndRaceRoutine());
     raceCompleted = true;
     GrantRewards(rank);
@@ -524,19 +534,24 @@ void RaceManager::PauseRace()
         if (AdsManagerWrapper::Instance) AdsManagerWrapper::Instance->mtAnalytic("game_pause");
         // Back to the state before the pause: a knocked-out player stays out.
         SwitchRaceState(stateBeforePause);
-        world().time().SetTimeScale(1.0f);
-        // Without a sound manager nothing would ever unmute the scene.
-        if (SoundManager::instance) {
-            SoundManager::instance->SetVolume();
-        } else {
-            SoundManager::ApplyStoredVolume(world());
-        }
+        RestoreTimeAndVolume();
         return;
     }
     stateBeforePause = _raceState;
     SwitchRaceState(RaceState::Paused);
     world().time().SetTimeScale(kPausedTimeScale);
     if (auto* audio = world().GetSubsystem<eng::Audio>()) audio->SetMasterVolume(0.0f);
+}
+
+void RaceManager::RestoreTimeAndVolume()
+{
+    world().time().SetTimeScale(1.0f);
+    // Without a sound manager nothing would ever unmute the scene.
+    if (SoundManager::instance) {
+        SoundManager::instance->SetVolume();
+    } else {
+        SoundManager::ApplyStoredVolume(world());
+    }
 }
 
 // ---------------------------------------------------------------- respawn

@@ -93,7 +93,7 @@ public:
     void SwitchRaceState(RaceState state);
     /// Pauses (time scale 0.01) or resumes to the state the race was in before the pause.
     void PauseRace();
-    /// Ends the player's race, finishing in place `rank`.
+    /// Ends the player's race, finishing in place `rank`; a race paused meanwhile is resumed.
     void EndRace(int rank);
     void KnockoutRacer(Statistics* racer);
     /// The racer in the last place still in the race, or null.
@@ -140,6 +140,8 @@ private:
     void StartAutoReplay();
     eng::Routine RespawnRoutine(eng::Handle<eng::Object> racer, eng::Handle<eng::Object> target, float seconds);
     void PlayCountdownSound(int index) const;
+    /// Undoes a pause: normal time scale and the stored master volume.
+    void RestoreTimeAndVolume();
 
     int currentCountdownTime = 0;
     float countdownTimer = 1.0f;

@@ -9,7 +9,6 @@
 #include "engine/store/SettingsStore.h"
 #include "game/ai/AiComponents.h"
 #include "game/common/GameStore.h"
-#include "game/common/TimeText.h"
 #include "game/common/StoredKeys.h"
 #include "game/frontend/PlayerData.h"
 #include "game/race/RaceComponents.h"
@@ -196,26 +195,6 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
         return true;
     };
 
-    // In count-down races a racer's lap timer holds time left, not lap time: laps are timed here
-    // from the racer's total time whenever its lap count moves on.
-    struct LapClock {
-        int lap = 1;
-        float lapStart = 0.0f;
-        float best = 0.0f;   // 0 until a lap is complete
-    };
-    std::vector<LapClock> laps(racers.size());
-    const auto timeLaps = [&] {
-        for (std::size_t k = 0; k < racers.size(); ++k) {
-            const Statistics* record = racers[k].Get();
-            LapClock& clock = laps[k];
-            if (!record || record->lap == clock.lap) continue;
-            const float lapTime = record->TotalSeconds() - clock.lapStart;
-            if (clock.best == 0.0f || lapTime < clock.best) clock.best = lapTime;
-            clock.lap = record->lap;
-            clock.lapStart = record->TotalSeconds();
-        }
-    };
-
     // Counted in frames: a double summed from floats would drift from the world's own clock.
     std::int64_t frames = 1;
     const auto frameLimit = static_cast<std::int64_t>(setup.timeLimit / kFrame);
@@ -223,7 +202,6 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     if (!over()) {
         eng::FixedFrameSource source(kFrame, std::max<std::int64_t>(0, frameLimit - frames));
         frames += eng::RunLoop(world, source, [&] {
-            timeLaps();
             if (observer) observer(world);
             return over();
         });
@@ -231,16 +209,8 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     outcome.simulatedSeconds = static_cast<double>(frames) * kFrame;
 
-    const bool countDown = race->timerType == TimerType::CountDown;
-    for (std::size_t k = 0; k < racers.size(); ++k) {
-        const Statistics* record = racers[k].Get();
-        if (!record) continue;
-        RacerResult result = ResultOf(*record);
-        if (countDown) {
-            result.bestLapSeconds = laps[k].best;
-            result.bestLap = laps[k].best > 0.0f ? TimeText(laps[k].best) : "";
-        }
-        outcome.results.push_back(std::move(result));
+    for (const eng::Handle<Statistics>& racer : racers) {
+        if (const Statistics* record = racer.Get()) outcome.results.push_back(ResultOf(*record));
     }
     // The final classification. The race's own places cannot serve as they are: a racer knocked
     // out mid-field keeps the place it had, which a running racer then takes too.
