@@ -483,12 +483,12 @@ void RaceManager::GrantRewards(int rank)
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !GameStore::Get().HasKey(reward.vehicleUnlock)) {
+    if (!reward.vehicleUnlock.empty() && !GameStore::Get().FindInt(reward.vehicleUnlock)) {
         PlayerData::Unlock(reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !GameStore::Get().HasKey(reward.trackUnlock)) {
+    if (!reward.trackUnlock.empty() && !GameStore::Get().FindInt(reward.trackUnlock)) {
         PlayerData::Unlock(reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);

@@ -115,11 +115,11 @@ void DRV_GroundMaterials::ResolveMaterials()
 void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "groundMaterial", groundMaterialName);
-    eng::Field(v, "forwardStiffness", forwardStiffness);
-    eng::Field(v, "sidewaysStiffness", sidewaysStiffness);
-    eng::Field(v, "slip", slip);
-    eng::Field(v, "damp", damp);
-    eng::Field(v, "volume", volume);
+    eng::Field(v, "forwardStiffness", forwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysStiffness", sidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "slip", slip, eng::Limits{0, 10});
+    eng::Field(v, "damp", damp, eng::Limits{0, 1000});
+    eng::Field(v, "volume", volume, eng::Limits{0, 1});
     eng::Field(v, "groundParticles", groundParticles);
     eng::Field(v, "groundSound", groundSound);
     eng::Field(v, "skidmark", skidmark);
@@ -127,7 +127,7 @@ void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v
 
 void DRV_GroundMaterials::SplatmapIndexes::Describe(eng::FieldVisitor& v)
 {
-    eng::Field(v, "index", index);
+    eng::Field(v, "index", index, eng::Limits{0, 255});
     eng::Field(v, "groundMaterial", groundMaterialName);
 }
 
@@ -140,9 +140,9 @@ void DRV_GroundMaterials::TerrainFrictions::Describe(eng::FieldVisitor& v)
 void DRV_GroundMaterials::PhysicsMaterialAsset::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "name", name);
-    eng::Field(v, "dynamicFriction", dynamicFriction);
-    eng::Field(v, "staticFriction", staticFriction);
-    eng::Field(v, "bounciness", bounciness);
+    eng::Field(v, "dynamicFriction", dynamicFriction, eng::Limits{0, 10});
+    eng::Field(v, "staticFriction", staticFriction, eng::Limits{0, 10});
+    eng::Field(v, "bounciness", bounciness, eng::Limits{0, 1});
 }
 
 void DRV_GroundMaterials::Describe(eng::FieldVisitor& v)
