@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string_view>
@@ -283,8 +284,9 @@ private:
             // The side facing the track is the front.
             const TrackSection s = layout.SectionAt(NearestDistance(prop.centre));
             if (eng::Dot(Flat(s.centre - prop.centre), Flat(away)) > 0.0f) away = -away;
-            const std::string_view name = prop.name;
-            if (name.find("Stand") != std::string_view::npos) {
+            std::string name = prop.name;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (name.find("stand") != std::string::npos) {
                 Grandstand(prop, along, away);
             } else {
                 Building(prop, along, away);
