@@ -6,7 +6,6 @@
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 
-SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::Describe(eng::FieldVisitor& v)
 {
@@ -26,7 +25,7 @@ void SoundManager::ApplyStoredVolume(eng::World& world)
 {
     auto* audio = world.GetSubsystem<eng::Audio>();
     if (!audio) return;
-    const eng::SettingsStore& store = GameStore::Get();
+    const eng::SettingsStore& store = GameStore::Of(world);
     audio->SetMasterVolume(store.HasKey(keys::MasterVolume) ? store.GetFloat(keys::MasterVolume) : 1.0f);
 }
 

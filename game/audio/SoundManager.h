@@ -35,7 +35,7 @@ public:
     };
 
     /// The manager of the running scene; null when there is none.
-    static SoundManager* instance;
+    static inline thread_local SoundManager* instance = nullptr;
 
     DefaultSounds defaultSounds;
     MusicStart musicStart = MusicStart::Immediate;

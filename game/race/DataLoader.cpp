@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-DataLoader* DataLoader::instance = nullptr;
 
 namespace {
 // The int under `key`, or nothing when the key is absent or holds another type: the two
@@ -40,7 +39,7 @@ void DataLoader::LoadRacePreferences()
         eng::log::Error("No race manager to load the race preferences into.");
         return;
     }
-    const eng::SettingsStore& store = GameStore::Get();
+    const eng::SettingsStore& store = GameStore::Of(world());
 
     if (store.HasKey(keys::PlayerName)) {
         const std::string name = store.GetString(keys::PlayerName);

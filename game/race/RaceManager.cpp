@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "game/ai/DRV_AICarController.h"
 #include "game/ai/OpponentControl.h"
@@ -31,10 +32,17 @@
 #include <algorithm>
 #include <string>
 
-RaceManager* RaceManager::instance = nullptr;
 
 namespace {
-const eng::Resources* nameResources = nullptr;
+constexpr std::string_view kRacerNamesPath = "RacerNames";
+
+using NameLines = eng::Result<std::vector<std::string>>;
+
+NameLines ReadRacerNames(const eng::Resources* resources)
+{
+    return resources ? resources->LoadLines(kRacerNamesPath)
+                     : NameLines(eng::Error{eng::Error::Kind::Missing, std::string(kRacerNamesPath), 0, ""});
+}
 
 constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
@@ -78,8 +86,6 @@ void PlaceBody(eng::Object& vehicle, eng::Vec3 position, eng::Quat rotation)
     vehicle.transform().SetPositionAndRotation(position, rotation);
 }
 } // namespace
-
-void RaceManager::UseResources(const eng::Resources* resources) { nameResources = resources; }
 
 void RaceManager::Describe(eng::FieldVisitor& v)
 {
@@ -143,7 +149,7 @@ void RaceManager::OnDestroy()
 void RaceManager::Start()
 {
     if (!PlayerCars.empty()) {
-        const int selected = GameStore::Get().GetInt(keys::SelectedVehicle, 0);
+        const int selected = GameStore::Of(world()).GetInt(keys::SelectedVehicle, 0);
         if (selected >= 0 && static_cast<std::size_t>(selected) < PlayerCars.size()) {
             playerCar = PlayerCars[static_cast<std::size_t>(selected)];
         } else {
@@ -297,17 +303,16 @@ void RaceManager::NameRacers()
 
 void RaceManager::LoadRacerNames()
 {
-    auto lines = nameResources ? nameResources->LoadLines("RacerNames")
-                               : eng::Result<std::vector<std::string>>(eng::Error{eng::Error::Kind::Missing, "RacerNames", 0, ""});
+    const NameLines& lines = eng::ResourceCache::Of(world()).Get<NameLines>(kRacerNamesPath, &ReadRacerNames);
     if (!lines) {
         eng::log::Warning("Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder.");
         return;
     }
     // Line k is taken while the list holds fewer than k names: every line, empty ones included.
     std::size_t k = 0;
-    for (std::string& line : *lines) {
+    for (const std::string& line : *lines) {
         ++k;
-        if (opponentNamesList.size() < k) opponentNamesList.push_back(std::move(line));
+        if (opponentNamesList.size() < k) opponentNamesList.push_back(line);
     }
 }
 
@@ -466,20 +471,21 @@ void RaceManager::GrantRewards(int rank)
     if (rank < 1 || static_cast<std::size_t>(rank) > raceRewards.size()) return;
     const RaceRewards& reward = raceRewards[static_cast<std::size_t>(rank - 1)];
     RaceUI* ui = RaceUI::instance;
+    eng::SettingsStore& store = GameStore::Of(world());
 
     if (reward.currency >= 1) {
-        PlayerData::AddCurrency(reward.currency);
+        PlayerData::AddCurrency(store, reward.currency);
         if (ui) ui->SetRewardText(eng::FormatN0(reward.currency), "", "");
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !GameStore::Get().HasKey(reward.vehicleUnlock)) {
-        PlayerData::Unlock(reward.vehicleUnlock);
+    if (!reward.vehicleUnlock.empty() && !store.HasKey(reward.vehicleUnlock)) {
+        PlayerData::Unlock(store, reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !GameStore::Get().HasKey(reward.trackUnlock)) {
-        PlayerData::Unlock(reward.trackUnlock);
+    if (!reward.trackUnlock.empty() && !store.HasKey(reward.trackUnlock)) {
+        PlayerData::Unlock(store, reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);
     }

@@ -23,10 +23,8 @@ class Resources;
 // elimination clock.
 class RaceManager : public eng::Component {
 public:
-    /// The race manager of the running scene; null when there is none.
-    static RaceManager* instance;
-    /// Where the "RacerNames" text resource is read from; without resources it counts as missing.
-    static void UseResources(const eng::Resources* resources);
+    /// The race manager of the scene running on this thread; null when there is none.
+    static inline thread_local RaceManager* instance = nullptr;
 
     AiDifficulty aiDifficulty = AiDifficulty::Easy;
     RaceType _raceType = RaceType::Circuit;

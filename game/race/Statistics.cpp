@@ -238,7 +238,7 @@ void Statistics::CheckForBestTime()
 void Statistics::StoreBestTime(float lapSeconds)
 {
     if (!(lapSeconds > 0.0f) || !std::isfinite(lapSeconds)) return;
-    eng::SettingsStore& store = GameStore::Get();
+    eng::SettingsStore& store = GameStore::Of(world());
     const std::string& scene = world().activeScene().name();
     const std::string timeKey = keys::BestTime(scene);
     const std::string floatKey = keys::BestTimeFloat(scene);

@@ -1,6 +1,5 @@
 #include "game/race_ui/CameraManager.h"
 
-CameraManager* CameraManager::instance = nullptr;
 
 void CameraManager::OnCreate() { instance = this; }
 

@@ -6,7 +6,7 @@
 class CameraManager : public eng::Component {
 public:
     /// The camera switcher of the running scene; null when there is none.
-    static CameraManager* instance;
+    static inline thread_local CameraManager* instance = nullptr;
 
     void ActivateStartingGridCamera() {}
     void ActivatePlayerCamera() {}

@@ -1,6 +1,5 @@
 #include "game/race_ui/RaceUI.h"
 
-RaceUI* RaceUI::instance = nullptr;
 
 void RaceUI::ShowRaceInfo(std::string_view info, float time, eng::Vec4 c)
 {

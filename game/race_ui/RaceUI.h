@@ -12,7 +12,7 @@
 class RaceUI : public eng::Component {
 public:
     /// The race screen of the running scene; null when there is none.
-    static RaceUI* instance;
+    static inline thread_local RaceUI* instance = nullptr;
 
     virtual void SetCountDownText(std::string_view /*value*/) {}
     virtual void SetFinishedText(std::string_view /*word*/) {}

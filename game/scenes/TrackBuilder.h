@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace eng {
+class JsonDocument;
 class Resources;
-}
+} // namespace eng
 
 // A track ready to be built: its description and the layout worked out from it.
 struct Track {
@@ -27,9 +28,13 @@ struct Track {
     /// Reads and lays out a description; `surfaces` are the ground-material names it may use.
     /// Errors name `fileName`, the line and what was expected.
     static eng::Result<Track> FromText(std::string_view text, std::string fileName, std::span<const std::string> surfaces);
-    /// Loads the description at `path` ("tracks/Coastway"); surfaces are checked against the
-    /// ground-material table the wheels read (DRV_GroundMaterials), which must be set up first.
-    static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path);
+    /// Loads the description at `path` ("tracks/Coastway"); `surfaces` as for FromText (the
+    /// names of the world's ground-material table, GroundSurfaceNames).
+    static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path,
+                                   std::span<const std::string> surfaces);
+
+private:
+    static eng::Result<Track> FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces);
 };
 
 // What a track scene is made of, by object name.

@@ -261,10 +261,10 @@ eng::Error TrackDescription::ErrorAt(int line, std::string what) const
     return eng::Error{eng::Error::Kind::Invalid, file, line, std::move(what)};
 }
 
-std::vector<std::string> GroundSurfaceNames()
+std::vector<std::string> GroundSurfaceNames(const DRV_GroundMaterials& table)
 {
     std::vector<std::string> names;
-    for (const DRV_GroundMaterials::GroundMaterialFrictions& row : DRV_GroundMaterials::Instance().frictions) {
+    for (const DRV_GroundMaterials::GroundMaterialFrictions& row : table.frictions) {
         if (!row.groundMaterialName.empty() &&
             std::find(names.begin(), names.end(), row.groundMaterialName) == names.end()) {
             names.push_back(row.groundMaterialName);

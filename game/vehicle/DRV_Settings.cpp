@@ -2,34 +2,23 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/JsonFields.h"
+#include "engine/resources/ResourceCache.h"
 
-namespace {
-
-const eng::Resources* settingsResources = nullptr;
-bool settingsLoaded = false;
-
-} // namespace
-
-DRV_Settings& DRV_Settings::Instance()
+DRV_Settings& DRV_Settings::Of(eng::World& world)
 {
-    static DRV_Settings settings;
-    if (!settingsLoaded) {
-        settingsLoaded = true;
-        settings = DRV_Settings{};
-        if (!settingsResources) {
-            eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
-        } else if (const eng::Status read = eng::ReadJsonResource(*settingsResources, kResourcePath, settings); !read) {
-            eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
-            settings = DRV_Settings{};
-        }
-    }
-    return settings;
+    return eng::ResourceCache::Of(world).Get<DRV_Settings>(kResourcePath, &DRV_Settings::Read);
 }
 
-void DRV_Settings::UseResources(const eng::Resources* resources)
+DRV_Settings DRV_Settings::Read(const eng::Resources* resources)
 {
-    settingsResources = resources;
-    settingsLoaded = false;
+    DRV_Settings settings;
+    if (!resources) {
+        eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
+    } else if (const eng::Status read = eng::ReadJsonResource(*resources, kResourcePath, settings); !read) {
+        eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
+        settings = DRV_Settings{};
+    }
+    return settings;
 }
 
 const DRV_Settings::BehaviorType* DRV_Settings::selectedBehaviorType() const

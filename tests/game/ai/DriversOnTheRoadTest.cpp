@@ -43,12 +43,6 @@ public:
             EXPECT_TRUE(world().GetSubsystem<eng::Navigation>()->SetMesh(std::move(*mesh)));
         }
     }
-    ~Road()
-    {
-        ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
 
     eng::World& world() { return ground->world(); }
 

@@ -1,8 +1,6 @@
 // Every shipped vehicle template on the proving ground, and the dyno's report.
 #include "engine/resources/Resources.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
-#include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/VehicleDyno.h"
 #include "game/vehicle/VehicleProvingGround.h"
 
@@ -32,17 +30,10 @@ TEST(VehicleTemplatesTest, AtLeastFiveShipUntaggedSoTheRaceCanTagThem)
         EXPECT_EQ((*car)->allWheelColliders.size(), 4u) << name;
         EXPECT_TRUE((*car)->COM) << name;
     }
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 class TemplateOnTheDynoTest : public ::testing::TestWithParam<std::string> {
 protected:
-    ~TemplateOnTheDynoTest() override
-    {
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
     const eng::Resources resources{RACER_ASSETS_DIR};
 };
 
@@ -93,8 +84,6 @@ TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
     EXPECT_EQ(first->brake_abs_on_m, second->brake_abs_on_m);
     EXPECT_EQ(first->circle_50m_kmh, second->circle_50m_kmh);
     EXPECT_EQ(first->upshift_kmh, second->upshift_kmh);
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 TEST(VehicleDynoTest, AnUnknownVehicleIsAnError)
@@ -102,8 +91,6 @@ TEST(VehicleDynoTest, AnUnknownVehicleIsAnError)
     const eng::Resources resources(RACER_ASSETS_DIR);
     const eng::Result<VehicleDyno::Report> report = VehicleDyno::Measure(resources, "Bathtub");
     EXPECT_FALSE(report.ok());
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 } // namespace
