@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     addCommonOptions(dyno);
     dyno->add_flag("--list", dynoOptions.list, "print the vehicle names, one a line");
     dyno->add_option("--vehicle", dynoOptions.vehicle, "vehicle template to measure");
+    dyno->add_option("--track", dynoOptions.track, "also give the point-mass lap of the measured figures on this track");
     dyno->add_flag("--json", dynoOptions.json, "print one JSON object");
 
     racer::RaceOptions raceOptions;

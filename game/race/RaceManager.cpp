@@ -516,6 +516,8 @@ void RaceManager::DisableRacerInput(eng::Object& vehicle)
         controller->steerInput = 0.0f;
         controller->boostInput = 0.0f;
         controller->brakeInput = 1.0f;
+        // In reverse or neutral the automatic box would turn that brake into throttle.
+        controller->LeaveReverse();
     }
 }
 
