@@ -10,21 +10,20 @@
 #include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
-#include "game/audio/SoundManager.h"
 #include "game/common/GameStore.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
 #include "game/common/TimeText.h"
-#include "game/frontend/PlayerData.h"
 #include "game/race/DataLoader.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
+#include "game/race/RaceCameras.h"
+#include "game/race/RaceScreen.h"
+#include "game/race/RaceSounds.h"
+#include "game/race/RacerMarker.h"
 #include "game/race/RankManager.h"
 #include "game/race/ReplayManager.h"
 #include "game/race/Statistics.h"
-#include "game/race_ui/CameraManager.h"
-#include "game/race_ui/RaceUI.h"
-#include "game/race_ui/RacerName.h"
-#include "game/race_ui/RacerPointer.h"
 #include "game/services/AdsManagerWrapper.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/PlayerControl.h"
@@ -234,11 +233,11 @@ void RaceManager::SpawnRacers()
     }
 
     if (RankManager::instance) RankManager::instance->RefreshRacerCount();
-    if (RaceUI::instance) RaceUI::instance->RefreshInRaceStandings();
+    if (RaceScreen* screen = RaceScreen::current) screen->RefreshInRaceStandings();
     NameRacers();
 
     if (showStartingGrid) {
-        if (CameraManager::instance) CameraManager::instance->ActivateStartingGridCamera();
+        if (RaceCameras* cameras = RaceCameras::current) cameras->ActivateStartingGridCamera();
     } else {
         StartRoutine(Countdown(countdownDelay));
     }
@@ -277,7 +276,7 @@ void RaceManager::NameRacers()
         if (vehicle.CompareTag("Player")) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
             if (const eng::Object* marker = playerPointer.Get(); marker && showRacerPointers) {
-                if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerPointer>()) pointer->target = &vehicle;
+                if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerMarker>()) pointer->Follow(vehicle);
             }
             continue;
         }
@@ -289,13 +288,10 @@ void RaceManager::NameRacers()
             opponentNamesList.erase(opponentNamesList.begin() + static_cast<std::ptrdiff_t>(pick));
         }
         if (const eng::Object* labelTemplate = racerName.Get(); labelTemplate && showRacerNames) {
-            if (auto* label = world().Instantiate(*labelTemplate).GetComponentInChildren<RacerName>()) {
-                label->target = &vehicle;
-                label->Initialize();
-            }
+            if (auto* label = world().Instantiate(*labelTemplate).GetComponentInChildren<RacerMarker>()) label->Follow(vehicle);
         }
         if (const eng::Object* marker = opponentPointer.Get(); marker && showRacerPointers) {
-            if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerPointer>()) pointer->target = &vehicle;
+            if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerMarker>()) pointer->Follow(vehicle);
         }
         if (auto* driver = vehicle.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
     }
@@ -321,10 +317,8 @@ void RaceManager::LoadRacerNames()
 eng::Routine RaceManager::Countdown(float delay)
 {
     SwitchRaceState(RaceState::Racing);
-    if (CameraManager::instance) CameraManager::instance->ActivatePlayerCamera();
-    if (SoundManager::instance && SoundManager::instance->musicStart == MusicStart::BeforeCountdown) {
-        SoundManager::instance->StartMusic();
-    }
+    if (RaceCameras* cameras = RaceCameras::current) cameras->ActivatePlayerCamera();
+    if (RaceSounds* sounds = RaceSounds::current) sounds->CountdownStarting();
     co_await eng::WaitSeconds{delay};   // scaled: a paused race holds the countdown
     currentCountdownTime = countdownFrom + 1;
     startCountdown = true;
@@ -340,15 +334,15 @@ void RaceManager::CountdownStep()
             currentCountdownTime -= 1;
             countdownTimer = 1.0f;
             if (currentCountdownTime >= 1) {
-                if (RaceUI::instance) RaceUI::instance->SetCountDownText(std::to_string(currentCountdownTime));
-                PlayCountdownSound(currentCountdownTime);
+                if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText(std::to_string(currentCountdownTime));
+                if (RaceSounds* sounds = RaceSounds::current) sounds->CountdownStep(currentCountdownTime);
             }
         }
         return;
     }
     startCountdown = false;
-    if (RaceUI::instance) RaceUI::instance->SetCountDownText("GO!");
-    if (SoundManager::instance) SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.startRaceSound);
+    if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText("GO!");
+    if (RaceSounds* sounds = RaceSounds::current) sounds->StartSignal();
     StartRace();
     StartRoutine(ClearCountdownText());
 }
@@ -356,17 +350,7 @@ void RaceManager::CountdownStep()
 eng::Routine RaceManager::ClearCountdownText()
 {
     co_await eng::WaitSeconds{1.0f};
-    if (RaceUI::instance) RaceUI::instance->SetCountDownText("");
-}
-
-void RaceManager::PlayCountdownSound(int index) const
-{
-    SoundManager* sound = SoundManager::instance;
-    if (!sound) return;
-    const std::vector<std::string>& clips = sound->defaultSounds.countdownSound;
-    if (index >= 0 && static_cast<std::size_t>(index) < clips.size()) {
-        sound->PlayDefaultSound(clips[static_cast<std::size_t>(index)]);
-    }
+    if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText("");
 }
 
 void RaceManager::StartRace()
@@ -379,16 +363,14 @@ void RaceManager::StartRace()
     if (ReplayManager* replay = GetComponent<ReplayManager>(); replay && enableReplay) {
         replay->GetRacersAndStartRecording(racers);
     }
-    if (SoundManager::instance && SoundManager::instance->musicStart == MusicStart::AfterCountdown) {
-        SoundManager::instance->StartMusic();
-    }
+    if (RaceSounds* sounds = RaceSounds::current) sounds->RaceStarted();
     raceStarted = true;
 }
 
 void RaceManager::SwitchRaceState(RaceState state)
 {
     _raceState = state;
-    if (RaceUI::instance) RaceUI::instance->UpdateUIPanels();
+    if (RaceScreen* screen = RaceScreen::current) screen->UpdateUIPanels();
 }
 
 // ---------------------------------------------------------------- every frame
@@ -425,12 +407,11 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     if (racer->object().CompareTag("Player")) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();
-        if (RaceUI::instance) RaceUI::instance->SetFailRace(texts.title, texts.reason);
+        if (RaceScreen* screen = RaceScreen::current) screen->SetFailRace(texts.title, texts.reason);
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
     }
-    if (showRaceInfoMessages && RaceUI::instance) {
-        RaceUI::instance->StartRoutine(
-            RaceUI::instance->RaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, kWhite));
+    if (RaceScreen* screen = RaceScreen::current; showRaceInfoMessages && screen) {
+        screen->ShowRaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, kWhite);
     }
     // Out of the way of the others for the rest of the race.
     ChangeLayer(racer->object(), "IgnoreCollision");
@@ -457,9 +438,9 @@ void RaceManager::EndRace(int rank)
 
 eng::Routine RaceManager::EndRaceRoutine()
 {
-    if (RaceUI::instance) {
-        RaceUI::instance->DisableRacePanelChildren();
-        RaceUI::instance->SetFinishedText("RACE COMPLETED");
+    if (RaceScreen* screen = RaceScreen::current) {
+        screen->DisableRacePanelChildren();
+        screen->SetFinishedText("RACE COMPLETED");
     }
     co_await eng::WaitSeconds{3.0f};
     if (autoStartReplay) StartAutoReplay();
@@ -470,7 +451,7 @@ void RaceManager::GrantRewards(int rank)
 {
     if (rank < 1 || static_cast<std::size_t>(rank) > raceRewards.size()) return;
     const RaceRewards& reward = raceRewards[static_cast<std::size_t>(rank - 1)];
-    RaceUI* ui = RaceUI::instance;
+    RaceScreen* ui = RaceScreen::current;
     eng::SettingsStore& store = GameStore::Of(world());
 
     if (reward.currency >= 1) {
@@ -495,10 +476,10 @@ void RaceManager::StartAutoReplay()
 {
     ReplayManager* replay = ReplayManager::instance;
     if (!replay || replay->TotalFrames < 1) return;
-    if (RaceUI::instance) RaceUI::instance->StartRoutine(RaceUI::instance->ScreenFadeOut(0.5f));
+    if (RaceScreen* screen = RaceScreen::current) screen->FadeOut(0.5f);
     _raceState = RaceState::Replay;   // no panel refresh: Complete follows at once
     replay->replayState = ReplayState::Playing;
-    if (CameraManager::instance) CameraManager::instance->ActivateCinematicCamera();
+    if (RaceCameras* cameras = RaceCameras::current) cameras->ActivateCinematicCamera();
     for (const ReplayManager::Racer& recorded : replay->racers) {
         if (eng::Object* vehicle = recorded.racer.Get()) DisableRacerInput(*vehicle);
     }
@@ -532,10 +513,10 @@ void RaceManager::PauseRace()
         SwitchRaceState(stateBeforePause);
         world().time().SetTimeScale(1.0f);
         // Without a sound manager nothing would ever unmute the scene.
-        if (SoundManager::instance) {
-            SoundManager::instance->SetVolume();
+        if (RaceSounds* sounds = RaceSounds::current) {
+            sounds->SetVolume();
         } else {
-            SoundManager::ApplyStoredVolume(world());
+            RaceSounds::ApplyStoredVolume(world());
         }
         return;
     }

@@ -131,7 +131,6 @@ private:
     eng::Routine EndRaceRoutine();
     void StartAutoReplay();
     eng::Routine RespawnRoutine(eng::Handle<eng::Object> racer, eng::Handle<eng::Object> target, float seconds);
-    void PlayCountdownSound(int index) const;
 
     int currentCountdownTime = 0;
     float countdownTimer = 1.0f;

@@ -2,17 +2,17 @@
 
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
-#include "engine/physics/Contacts.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/OpponentControl.h"
-#include "game/audio/SoundManager.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/RaceManager.h"
+#include "game/race/RaceScreen.h"
+#include "game/race/RaceSounds.h"
 #include "game/race/RankManager.h"
-#include "game/race_ui/RaceUI.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <cmath>
@@ -305,9 +305,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
     if (type != CheckpointType::TimeCheckpoint || finishedRace || knockedOut) return;
     checkpoint += 1;
     lapTimeCounter += timeAdd;
-    if (object().CompareTag("Player") && SoundManager::instance) {
-        SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.checkpointSound);
-    }
+    if (RaceSounds* sounds = RaceSounds::current; sounds && object().CompareTag("Player")) sounds->CheckpointPassed();
     if (RaceManager::instance && RaceManager::instance->showRaceInfoMessages) {
         ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
     }
@@ -315,5 +313,5 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
 
 void Statistics::ShowInfo(std::string_view text, float seconds) const
 {
-    if (RaceUI::instance) RaceUI::instance->ShowRaceInfo(text, seconds, kWhite);
+    if (RaceScreen* screen = RaceScreen::current) screen->ShowRaceInfo(text, seconds, kWhite);
 }

@@ -1,9 +1,13 @@
 #include "game/race_ui/CameraManager.h"
 
-
-void CameraManager::OnCreate() { instance = this; }
+void CameraManager::OnCreate()
+{
+    instance = this;
+    current = this;
+}
 
 void CameraManager::OnDestroy()
 {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }

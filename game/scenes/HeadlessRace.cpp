@@ -1,4 +1,3 @@
-#include "game/scenes/GameComponents.h"
 #include "game/scenes/HeadlessRace.h"
 
 #include "engine/core/World.h"
@@ -9,11 +8,12 @@
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
-#include "game/common/TimeText.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
+#include "game/common/TimeText.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
 

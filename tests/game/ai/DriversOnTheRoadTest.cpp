@@ -7,7 +7,7 @@
 #include "engine/resources/Resources.h"
 #include "game/ai/DRV_AIBrakeZone.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
 #include "game/vehicle/DRV_GroundMaterials.h"

@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 #include "game/race/RaceManager.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "game/ai/DRV_AIBrakeZone.h"
 #include "game/ai/DRV_AIBrakeZonesContainer.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 #include "game/race/Checkpoint.h"
 #include "game/race/RaceManager.h"
 #include "game/race/ReplayManager.h"

@@ -1,4 +1,4 @@
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
