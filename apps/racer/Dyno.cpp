@@ -4,7 +4,6 @@
 #include "engine/resources/Resources.h"
 #include "game/scenes/PointMassLap.h"
 #include "game/scenes/TrackBuilder.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/VehicleDyno.h"
 #include "game/vehicle/VehicleProvingGround.h"
 
@@ -51,8 +50,7 @@ int RunDyno(const eng::Resources& resources, const DynoOptions& options)
         return 1;
     }
     if (!options.track.empty()) {
-        const eng::Result<Track> track = Track::Load(resources, std::string(Track::kFolder) + "/" + options.track,
-                                                     GroundSurfaceNames(DRV_GroundMaterials::Read(&resources)));
+        const eng::Result<Track> track = Track::Load(resources, std::string(Track::kFolder) + "/" + options.track);
         if (!track) {
             std::fprintf(stderr, "racer dyno: %s\n", track.error().ToString().c_str());
             return 1;

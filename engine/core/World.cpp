@@ -64,6 +64,7 @@ void World::Frame(float unscaledDelta)
 
 void World::RunPhysicsStep()
 {
+    clock.fixedClock += clock.fixedDelta;
     clock.inStep = true;
     ForEachUpdatable([](Component& c) { c.FixedUpdate(); });
     ForEachService([&](Subsystem& s) { s.Simulate(clock.fixedDelta); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 // Rewards come from data: saturate rather than overflow.
@@ -18,10 +19,12 @@ int SaturatingAdd(int a, int b)
 
 void PlayerData::LoadCurrency(eng::SettingsStore& store)
 {
-    if (store.HasKey(keys::Currency)) {
-        currency = store.GetInt(keys::Currency, currency);
+    if (const std::optional<int> stored = store.FindInt(keys::Currency)) {
+        currency = *stored;
         return;
     }
+    // A balance of another type is no balance: the store is treated as new, and says so.
+    if (store.HasKey(keys::Currency)) eng::log::Warning("The stored \"{}\" is not an integer; it is replaced.", keys::Currency);
     currency = startingCurrency;
     SaveCurrency(store);
     eng::log::Info("Player data has been reset.");

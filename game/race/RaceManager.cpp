@@ -4,6 +4,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
@@ -46,7 +47,6 @@ NameLines ReadRacerNames(const eng::Resources* resources)
 constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
 constexpr float kRespawnLift = 0.1f;        // metres above the route node
-constexpr int kMaxLaps = 1000;
 
 // Limits x to [lo, hi], testing the upper bound first.
 int ClampUpperFirst(int x, int lo, int hi)
@@ -140,6 +140,8 @@ void RaceManager::OnCreate()
 
 void RaceManager::OnDestroy()
 {
+    // Leaving a paused race (restart, exit, any scene load) must not leave the game paused.
+    if (_raceState == RaceState::Paused) RestoreTimeAndVolume();
     if (instance == this) instance = nullptr;
 }
 
@@ -308,7 +310,7 @@ void RaceManager::LoadRacerNames()
     std::size_t k = 0;
     for (const std::string& line : *lines) {
         ++k;
-        if (opponentNamesList.size() < k) opponentNamesList.push_back(line);
+        if (opponentNamesList.size() < k) opponentNamesList.push_back(eng::PrintableText(line, kMaxNameLength));
     }
 }
 
@@ -405,7 +407,10 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     racer->knockedOut = true;
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->object().CompareTag("Player")) {
+        // Out during a pause: the race goes on at full speed for the others, as it would unpaused.
+        const bool paused = _raceState == RaceState::Paused;
         SwitchRaceState(RaceState::KnockedOut);
+        if (paused) RestoreTimeAndVolume();
         racer->AIMode();
         if (RaceScreen* screen = RaceScreen::current) screen->SetFailRace(texts.title, texts.reason);
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
@@ -430,6 +435,11 @@ Statistics* RaceManager::GetLastPlace() const
 
 void RaceManager::EndRace(int rank)
 {
+    // Finished during a pause: the end of the race flows on at full speed, as it would unpaused.
+    if (_raceState == RaceState::Paused) {
+        SwitchRaceState(stateBeforePause);
+        RestoreTimeAndVolume();
+    }
     StartRoutine(EndRaceRoutine());
     raceCompleted = true;
     GrantRewards(rank);
@@ -460,12 +470,12 @@ void RaceManager::GrantRewards(int rank)
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !store.HasKey(reward.vehicleUnlock)) {
+    if (!reward.vehicleUnlock.empty() && !store.FindInt(reward.vehicleUnlock)) {
         PlayerData::Unlock(store, reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !store.HasKey(reward.trackUnlock)) {
+    if (!reward.trackUnlock.empty() && !store.FindInt(reward.trackUnlock)) {
         PlayerData::Unlock(store, reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);
@@ -511,19 +521,24 @@ void RaceManager::PauseRace()
         if (AdsManagerWrapper::Instance) AdsManagerWrapper::Instance->mtAnalytic("game_pause");
         // Back to the state before the pause: a knocked-out player stays out.
         SwitchRaceState(stateBeforePause);
-        world().time().SetTimeScale(1.0f);
-        // Without a sound manager nothing would ever unmute the scene.
-        if (RaceSounds* sounds = RaceSounds::current) {
-            sounds->SetVolume();
-        } else {
-            RaceSounds::ApplyStoredVolume(world());
-        }
+        RestoreTimeAndVolume();
         return;
     }
     stateBeforePause = _raceState;
     SwitchRaceState(RaceState::Paused);
     world().time().SetTimeScale(kPausedTimeScale);
     if (auto* audio = world().GetSubsystem<eng::Audio>()) audio->SetMasterVolume(0.0f);
+}
+
+void RaceManager::RestoreTimeAndVolume()
+{
+    world().time().SetTimeScale(1.0f);
+    // Without a sound manager nothing would ever unmute the scene.
+    if (RaceSounds* sounds = RaceSounds::current) {
+        sounds->SetVolume();
+    } else {
+        RaceSounds::ApplyStoredVolume(world());
+    }
 }
 
 // ---------------------------------------------------------------- respawn

@@ -28,10 +28,9 @@ struct Track {
     /// Reads and lays out a description; `surfaces` are the ground-material names it may use.
     /// Errors name `fileName`, the line and what was expected.
     static eng::Result<Track> FromText(std::string_view text, std::string fileName, std::span<const std::string> surfaces);
-    /// Loads the description at `path` ("tracks/Coastway"); `surfaces` as for FromText (the
-    /// names of the world's ground-material table, GroundSurfaceNames).
-    static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path,
-                                   std::span<const std::string> surfaces);
+    /// Loads the description at `path` ("tracks/Coastway"); surfaces are checked against the
+    /// ground-material table of `resources`, whose errors are reported as that file's.
+    static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path);
 
 private:
     static eng::Result<Track> FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces);

@@ -15,8 +15,6 @@ class JsonDocument;
 #include <string_view>
 #include <vector>
 
-class DRV_GroundMaterials;
-
 // The compact description of a track, as written in "tracks/<name>.json": a closed centre line of
 // control points, the scenery along it, and the race settings of its scene. Lengths in metres,
 // angles in degrees, surfaces by ground-material name. The file reads:
@@ -119,6 +117,3 @@ struct TrackDescription {
     /// An error in this description's file at `line`.
     eng::Error ErrorAt(int line, std::string what) const;
 };
-
-/// The ground-material names of `table` (the one the wheels read), row order.
-std::vector<std::string> GroundSurfaceNames(const DRV_GroundMaterials& table);

@@ -4,6 +4,8 @@
 #include "engine/resources/JsonFields.h"
 #include "engine/resources/ResourceCache.h"
 
+#include <algorithm>
+
 DRV_GroundMaterials& DRV_GroundMaterials::Of(eng::World& world)
 {
     return eng::ResourceCache::Of(world).Get<DRV_GroundMaterials>(kResourcePath, &DRV_GroundMaterials::Read);
@@ -12,12 +14,12 @@ DRV_GroundMaterials& DRV_GroundMaterials::Of(eng::World& world)
 DRV_GroundMaterials DRV_GroundMaterials::Read(const eng::Resources* resources)
 {
     DRV_GroundMaterials table;
-    eng::Status read;
     if (!resources) {
         eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground", kResourcePath);
-    } else if (read = eng::ReadJsonResource(*resources, kResourcePath, table); !read) {
+    } else if (eng::Result<DRV_GroundMaterials> read = Load(*resources); !read) {
         eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath, read.error().ToString());
-        table = DRV_GroundMaterials{};
+    } else {
+        table = std::move(*read);
     }
     if (table.frictions.empty()) {
         GroundMaterialFrictions fallback;
@@ -26,6 +28,29 @@ DRV_GroundMaterials DRV_GroundMaterials::Read(const eng::Resources* resources)
     }
     table.ResolveMaterials();
     return table;
+}
+
+eng::Result<DRV_GroundMaterials> DRV_GroundMaterials::Load(const eng::Resources& resources)
+{
+    DRV_GroundMaterials table;
+    if (const eng::Status read = eng::ReadJsonResource(resources, kResourcePath, table); !read) return read.error();
+    if (table.frictions.empty()) {
+        return eng::Error{eng::Error::Kind::Invalid, std::string(kResourcePath), 0,
+                          "expected at least one ground in \"frictions\""};
+    }
+    return table;
+}
+
+std::vector<std::string> DRV_GroundMaterials::SurfaceNames() const
+{
+    std::vector<std::string> names;
+    for (const GroundMaterialFrictions& row : frictions) {
+        if (!row.groundMaterialName.empty() &&
+            std::find(names.begin(), names.end(), row.groundMaterialName) == names.end()) {
+            names.push_back(row.groundMaterialName);
+        }
+    }
+    return names;
 }
 
 std::shared_ptr<const eng::PhysicsMaterial> DRV_GroundMaterials::PhysicsMaterialNamed(std::string_view name)
@@ -67,11 +92,11 @@ void DRV_GroundMaterials::ResolveMaterials()
 void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "groundMaterial", groundMaterialName);
-    eng::Field(v, "forwardStiffness", forwardStiffness);
-    eng::Field(v, "sidewaysStiffness", sidewaysStiffness);
-    eng::Field(v, "slip", slip);
-    eng::Field(v, "damp", damp);
-    eng::Field(v, "volume", volume);
+    eng::Field(v, "forwardStiffness", forwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysStiffness", sidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "slip", slip, eng::Limits{0, 10});
+    eng::Field(v, "damp", damp, eng::Limits{0, 1000});
+    eng::Field(v, "volume", volume, eng::Limits{0, 1});
     eng::Field(v, "groundParticles", groundParticles);
     eng::Field(v, "groundSound", groundSound);
     eng::Field(v, "skidmark", skidmark);
@@ -79,7 +104,7 @@ void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v
 
 void DRV_GroundMaterials::SplatmapIndexes::Describe(eng::FieldVisitor& v)
 {
-    eng::Field(v, "index", index);
+    eng::Field(v, "index", index, eng::Limits{0, 255});
     eng::Field(v, "groundMaterial", groundMaterialName);
 }
 
@@ -92,9 +117,9 @@ void DRV_GroundMaterials::TerrainFrictions::Describe(eng::FieldVisitor& v)
 void DRV_GroundMaterials::PhysicsMaterialAsset::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "name", name);
-    eng::Field(v, "dynamicFriction", dynamicFriction);
-    eng::Field(v, "staticFriction", staticFriction);
-    eng::Field(v, "bounciness", bounciness);
+    eng::Field(v, "dynamicFriction", dynamicFriction, eng::Limits{0, 10});
+    eng::Field(v, "staticFriction", staticFriction, eng::Limits{0, 10});
+    eng::Field(v, "bounciness", bounciness, eng::Limits{0, 1});
 }
 
 void DRV_GroundMaterials::Describe(eng::FieldVisitor& v)

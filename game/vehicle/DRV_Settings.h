@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -70,6 +71,9 @@ public:
     /// The settings as read from `resources` (the defaults, with the error logged, when null or
     /// unreadable).
     static DRV_Settings Read(const eng::Resources* resources);
+    /// The settings as the resource sets them; an unreadable or invalid resource is an error
+    /// naming the file, the line and the field.
+    static eng::Result<DRV_Settings> Load(const eng::Resources& resources);
 
     /// The selected behaviour preset when `overrideBehavior` is on and the index names one; null otherwise.
     const BehaviorType* selectedBehaviorType() const;

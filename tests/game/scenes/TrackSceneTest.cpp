@@ -66,8 +66,7 @@ struct BuiltTrack {
         world.AddSubsystem<eng::SceneFiles>(world, Assets());
         AddTrackScenes(world, Assets());
         status = world.LoadSceneNow(name);
-        eng::Result<Track> loaded = Track::Load(Assets(), std::string(Track::kFolder) + "/" + name,
-                                                GroundSurfaceNames(DRV_GroundMaterials::Of(world)));
+        eng::Result<Track> loaded = Track::Load(Assets(), std::string(Track::kFolder) + "/" + name);
         if (loaded) track = std::move(*loaded);
     }
 
@@ -469,8 +468,7 @@ class TrackCharacterTest : public ::testing::Test {
 protected:
     static Track Load(std::string_view name)
     {
-        eng::Result<Track> track = Track::Load(Assets(), std::string(Track::kFolder) + "/" + std::string(name),
-                                               GroundSurfaceNames(DRV_GroundMaterials::Read(&Assets())));
+        eng::Result<Track> track = Track::Load(Assets(), std::string(Track::kFolder) + "/" + std::string(name));
         EXPECT_TRUE(track.ok()) << (track.ok() ? "" : track.error().ToString());
         return std::move(track).value();
     }
