@@ -3,32 +3,30 @@
 
 #include <string_view>
 
-// The player's in-game currency, process-wide. The store's "Currency" is the authoritative copy:
-// every change ends in a write, so a restart never loses a completed change.
+// The player's in-game currency. The store's "Currency" is the authoritative copy: every change
+// ends in a write to the store given, so a restart never loses a completed change. The balance
+// in memory is the game thread's.
 class PlayerData {
 public:
     PlayerData() = delete;
 
     /// The balance in memory; valid once LoadCurrency has run.
-    static inline int currency = 0;
+    static inline thread_local int currency = 0;
     /// Set when the older ad router has paid a rewarded video; the menu clears it. Main thread only.
-    static inline bool isAdRewardCheck = false;
-
-    /// Points every PlayerData operation, and all game code through GameStore, at `store`.
-    static void UseStore(eng::SettingsStore* store);
+    static inline thread_local bool isAdRewardCheck = false;
 
     /// Reads "Currency"; a store without it belongs to a new player, who gets the starting balance.
-    static void LoadCurrency();
-    static void SaveCurrency();
+    static void LoadCurrency(eng::SettingsStore& store);
+    static void SaveCurrency(eng::SettingsStore& store);
     /// Starts from the stored balance, so a change written by another scene is kept.
-    static void AddCurrency(int amount);
+    static void AddCurrency(eng::SettingsStore& store, int amount);
     /// Pays `amount` from the balance in memory when it covers it; false (balance unchanged) when
     /// it does not or when `amount` is negative. "Currency" is written either way.
-    static bool DeductCurrency(int amount);
+    static bool DeductCurrency(eng::SettingsStore& store, int amount);
     /// Marks a vehicle or track as owned.
-    static void Unlock(std::string_view name);
+    static void Unlock(eng::SettingsStore& store, std::string_view name);
     /// Erases every key and starts over with the starting balance.
-    static void ClearData();
+    static void ClearData(eng::SettingsStore& store);
 
 private:
     static constexpr int startingCurrency = 100;

@@ -1,4 +1,4 @@
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -17,12 +17,7 @@ namespace {
 
 class PlayerDataFixture {
 protected:
-    PlayerDataFixture()
-    {
-        PlayerData::UseStore(store.get());
-        PlayerData::currency = 0;
-    }
-    ~PlayerDataFixture() { PlayerData::UseStore(nullptr); }
+    PlayerDataFixture() { PlayerData::currency = 0; }
 
     std::vector<std::string> Logged() const
     {
@@ -39,7 +34,7 @@ struct BalanceCase {
     const char* name;
     std::optional<int> stored;        // "Currency" before the operation
     int inMemory;                     // PlayerData::currency before the operation
-    std::function<void()> operation;
+    std::function<void(eng::SettingsStore&)> operation;
     int expectedInMemory;
     int expectedStored;
     std::vector<std::string> expectedLog;
@@ -55,7 +50,7 @@ TEST_P(PlayerDataBalanceTest, KeepsMemoryAndStoreInStepAndLogsEachStep)
     if (c.stored) store->SetInt("Currency", *c.stored);
     PlayerData::currency = c.inMemory;
 
-    c.operation();
+    c.operation(*store);
 
     EXPECT_EQ(PlayerData::currency, c.expectedInMemory);
     ASSERT_TRUE(store->HasKey("Currency")) << "every balance change ends in a write";
@@ -66,26 +61,26 @@ TEST_P(PlayerDataBalanceTest, KeepsMemoryAndStoreInStepAndLogsEachStep)
 constexpr int kMax = std::numeric_limits<int>::max();
 
 INSTANTIATE_TEST_SUITE_P(Operations, PlayerDataBalanceTest, ::testing::Values(
-    BalanceCase{"LoadNewPlayer", std::nullopt, 0, [] { PlayerData::LoadCurrency(); }, 100, 100,
+    BalanceCase{"LoadNewPlayer", std::nullopt, 0, [](eng::SettingsStore& s) { PlayerData::LoadCurrency(s); }, 100, 100,
                 {"Save Currency: 0", "Player data has been reset."}},
-    BalanceCase{"LoadSaved", 250, 0, [] { PlayerData::LoadCurrency(); }, 250, 250, {}},
-    BalanceCase{"AddStartsFromTheStore", 100, 40, [] { PlayerData::AddCurrency(1000); }, 1100, 1100,
+    BalanceCase{"LoadSaved", 250, 0, [](eng::SettingsStore& s) { PlayerData::LoadCurrency(s); }, 250, 250, {}},
+    BalanceCase{"AddStartsFromTheStore", 100, 40, [](eng::SettingsStore& s) { PlayerData::AddCurrency(s, 1000); }, 1100, 1100,
                 {"amount: 1000", "currency: 100", "Save Currency: 100"}},
-    BalanceCase{"AddWithoutStoredBalance", std::nullopt, 40, [] { PlayerData::AddCurrency(10); }, 50, 50,
+    BalanceCase{"AddWithoutStoredBalance", std::nullopt, 40, [](eng::SettingsStore& s) { PlayerData::AddCurrency(s, 10); }, 50, 50,
                 {"amount: 10", "currency: 40", "Save Currency: 0"}},
-    BalanceCase{"AddSaturates", kMax - 5, 0, [] { PlayerData::AddCurrency(10); }, kMax, kMax,
+    BalanceCase{"AddSaturates", kMax - 5, 0, [](eng::SettingsStore& s) { PlayerData::AddCurrency(s, 10); }, kMax, kMax,
                 {"amount: 10", "currency: " + std::to_string(kMax - 5), "Save Currency: " + std::to_string(kMax - 5)}},
-    BalanceCase{"DeductAffordable", 90, 80, [] { EXPECT_TRUE(PlayerData::DeductCurrency(50)); }, 30, 30,
+    BalanceCase{"DeductAffordable", 90, 80, [](eng::SettingsStore& s) { EXPECT_TRUE(PlayerData::DeductCurrency(s, 50)); }, 30, 30,
                 {"Save Currency: 90"}},
-    BalanceCase{"DeductExactBalance", 50, 50, [] { EXPECT_TRUE(PlayerData::DeductCurrency(50)); }, 0, 0,
+    BalanceCase{"DeductExactBalance", 50, 50, [](eng::SettingsStore& s) { EXPECT_TRUE(PlayerData::DeductCurrency(s, 50)); }, 0, 0,
                 {"Save Currency: 50"}},
-    BalanceCase{"DeductMoreThanTheBalance", 30, 30, [] { EXPECT_FALSE(PlayerData::DeductCurrency(50)); }, 30, 30,
+    BalanceCase{"DeductMoreThanTheBalance", 30, 30, [](eng::SettingsStore& s) { EXPECT_FALSE(PlayerData::DeductCurrency(s, 50)); }, 30, 30,
                 {"Save Currency: 30"}},
-    BalanceCase{"DeductFromNothing", std::nullopt, 0, [] { EXPECT_FALSE(PlayerData::DeductCurrency(50)); }, 0, 0,
+    BalanceCase{"DeductFromNothing", std::nullopt, 0, [](eng::SettingsStore& s) { EXPECT_FALSE(PlayerData::DeductCurrency(s, 50)); }, 0, 0,
                 {"Save Currency: 0"}},
-    BalanceCase{"DeductNegative", 30, 30, [] { EXPECT_FALSE(PlayerData::DeductCurrency(-20)); }, 30, 30,
+    BalanceCase{"DeductNegative", 30, 30, [](eng::SettingsStore& s) { EXPECT_FALSE(PlayerData::DeductCurrency(s, -20)); }, 30, 30,
                 {"Save Currency: 30"}},
-    BalanceCase{"ClearData", 700, 700, [] { PlayerData::ClearData(); }, 100, 100,
+    BalanceCase{"ClearData", 700, 700, [](eng::SettingsStore& s) { PlayerData::ClearData(s); }, 100, 100,
                 {"Save Currency: 0", "Player data has been reset."}}),
     [](const ::testing::TestParamInfo<BalanceCase>& param) { return std::string(param.param.name); });
 
@@ -101,12 +96,12 @@ TEST_P(PlayerDataWrongCurrencyTest, ReadsAsANewPlayerSaysSoAndIsReplacedByAnInt)
 {
     GetParam().store(*store);
     PlayerData::currency = 7;
-    PlayerData::LoadCurrency();
+    PlayerData::LoadCurrency(*store);
     EXPECT_EQ(PlayerData::currency, 100);
     EXPECT_EQ(store->FindInt("Currency"), std::optional<int>(100));
     EXPECT_TRUE(log.Contains(eng::log::Level::Warning, "\"Currency\" is not an integer"));
     EXPECT_TRUE(log.Contains("Player data has been reset."));
-    PlayerData::AddCurrency(50);
+    PlayerData::AddCurrency(*store, 50);
     EXPECT_EQ(store->FindInt("Currency"), std::optional<int>(150));
 }
 
@@ -121,7 +116,7 @@ class PlayerDataTest : public PlayerDataFixture, public ::testing::Test {};
 TEST_F(PlayerDataTest, FirstLoadKeepsKeysWrittenEarlier)
 {
     store->SetInt("UserConsert", 1);
-    PlayerData::LoadCurrency();
+    PlayerData::LoadCurrency(*store);
     EXPECT_EQ(store->GetInt("UserConsert"), 1);
 }
 
@@ -130,7 +125,7 @@ TEST_F(PlayerDataTest, ClearDataErasesEveryOtherKey)
     store->SetInt("UserConsert", 1);
     store->SetString("BestTimeDesert", "01:02:03");
     store->SetFloat("MasterVolume", 0.5f);
-    PlayerData::ClearData();
+    PlayerData::ClearData(*store);
     EXPECT_FALSE(store->HasKey("UserConsert"));
     EXPECT_FALSE(store->HasKey("BestTimeDesert"));
     EXPECT_FALSE(store->HasKey("MasterVolume"));
@@ -139,9 +134,9 @@ TEST_F(PlayerDataTest, ClearDataErasesEveryOtherKey)
 
 TEST_F(PlayerDataTest, UnlockMarksTheNameOwnedAndStaysOwned)
 {
-    PlayerData::Unlock("Rally GT");
+    PlayerData::Unlock(*store, "Rally GT");
     EXPECT_EQ(store->GetInt("Rally GT"), 1);
-    PlayerData::Unlock("Rally GT");
+    PlayerData::Unlock(*store, "Rally GT");
     EXPECT_EQ(store->GetInt("Rally GT"), 1);
     EXPECT_FALSE(store->HasKey("Currency")) << "unlocking is not a balance change";
 }

@@ -1,4 +1,4 @@
-#include "game/ai/OpponentControl.h"
+#include "game/race/OpponentControl.h"
 
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"

@@ -1,7 +1,6 @@
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 
 #include "engine/core/Log.h"
-#include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 
 #include <algorithm>
@@ -18,11 +17,8 @@ int SaturatingAdd(int a, int b)
 }
 } // namespace
 
-void PlayerData::UseStore(eng::SettingsStore* store) { GameStore::Use(store); }
-
-void PlayerData::LoadCurrency()
+void PlayerData::LoadCurrency(eng::SettingsStore& store)
 {
-    eng::SettingsStore& store = GameStore::Get();
     if (const std::optional<int> stored = store.FindInt(keys::Currency)) {
         currency = *stored;
         return;
@@ -30,41 +26,40 @@ void PlayerData::LoadCurrency()
     // A balance of another type is no balance: the store is treated as new, and says so.
     if (store.HasKey(keys::Currency)) eng::log::Warning("The stored \"{}\" is not an integer; it is replaced.", keys::Currency);
     currency = startingCurrency;
-    SaveCurrency();
+    SaveCurrency(store);
     eng::log::Info("Player data has been reset.");
 }
 
-void PlayerData::SaveCurrency()
+void PlayerData::SaveCurrency(eng::SettingsStore& store)
 {
-    eng::SettingsStore& store = GameStore::Get();
     eng::log::Info("Save Currency: {}", store.GetInt(keys::Currency, 0));
     store.SetInt(keys::Currency, currency);
 }
 
-void PlayerData::AddCurrency(int amount)
+void PlayerData::AddCurrency(eng::SettingsStore& store, int amount)
 {
     eng::log::Info("amount: {}", amount);
-    currency = GameStore::Get().GetInt(keys::Currency, currency);
+    currency = store.GetInt(keys::Currency, currency);
     eng::log::Info("currency: {}", currency);
     currency = SaturatingAdd(currency, amount);
-    SaveCurrency();
+    SaveCurrency(store);
 }
 
-bool PlayerData::DeductCurrency(int amount)
+bool PlayerData::DeductCurrency(eng::SettingsStore& store, int amount)
 {
     // A purchase that is not fully paid must not go through: refuse instead of going negative.
     const bool paid = amount >= 0 && currency >= amount;
     if (paid) currency -= amount;
-    SaveCurrency();
+    SaveCurrency(store);
     return paid;
 }
 
-void PlayerData::Unlock(std::string_view name) { GameStore::Get().SetInt(name, stored::Owned); }
+void PlayerData::Unlock(eng::SettingsStore& store, std::string_view name) { store.SetInt(name, stored::Owned); }
 
-void PlayerData::ClearData()
+void PlayerData::ClearData(eng::SettingsStore& store)
 {
-    GameStore::Get().DeleteAll();
+    store.DeleteAll();
     currency = startingCurrency;
-    SaveCurrency();
+    SaveCurrency(store);
     eng::log::Info("Player data has been reset.");
 }
