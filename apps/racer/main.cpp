@@ -1,11 +1,13 @@
 #include "Demo.h"
 #include "Dyno.h"
 #include "Race.h"
+#include "View.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/platform/WindowOptions.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
@@ -120,6 +122,14 @@ int main(int argc, char** argv)
         ->capture_default_str();
     raceCommand->add_flag("--json", raceOptions.json, "print one JSON object");
 
+    racer::ViewOptions viewOptions;
+    eng::WindowOptions windowOptions;
+    CLI::App* view = app.add_subcommand("view", "watch a race of computer drivers in a window");
+    addCommonOptions(view);
+    view->add_option("--track", viewOptions.track, "track to race on")->required();
+    view->add_option("--opponents", viewOptions.opponents, "computer opponents")->capture_default_str();
+    windowOptions.AddTo(*view);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -132,6 +142,16 @@ int main(int argc, char** argv)
         if (!resources) return 2;
         dynoOptions.seed = options.seed;
         return racer::RunDyno(*resources, dynoOptions);
+    }
+    if (view->parsed()) {
+        if (const std::string bad = windowOptions.Finish(); !bad.empty()) {
+            std::fprintf(stderr, "racer view: %s\n", bad.c_str());
+            return 2;
+        }
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        viewOptions.seed = options.seed;
+        return racer::RunView(*resources, viewOptions, windowOptions);
     }
     if (raceCommand->parsed()) {
         auto resources = OpenResources(options);
