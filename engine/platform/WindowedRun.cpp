@@ -2,12 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/AppLoop.h"
 #include "engine/platform/Screenshots.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/WindowFrameSource.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
-
-#include <chrono>
 
 namespace eng {
 
@@ -22,27 +23,34 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
+    if (!options.script.empty() || !options.record.empty()) {
+        Input* input = world.GetSubsystem<Input>();
+        if (!input) input = &world.AddSubsystem<Input>(world);
+        if (!options.script.empty()) {
+            Result<InputTimeline> timeline = InputTimeline::Load(options.script);
+            if (!timeline) return timeline.error();
+            input->PlayScript(std::move(*timeline));
+        }
+        if (!options.record.empty()) input->StartRecording();
+    }
     return {};
 }
 
 int RunWindowed(World& world, Window& window, const WindowOptions& options)
 {
-    constexpr float kFixedFrame = 1.0f / 60.0f;
     Screenshots* shots = world.GetSubsystem<Screenshots>();
     const bool untilShots = shots && !options.shots.empty();
-    auto last = std::chrono::steady_clock::now();
-    while (window.PumpEvents(world)) {
-        float frame = kFixedFrame;
-        if (!options.offscreen) {
-            const auto now = std::chrono::steady_clock::now();
-            frame = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
-        world.Frame(frame);
-        if (untilShots && shots->done()) break;
-    }
+    WindowFrameSource frames(window, world, options.offscreen);
+    RunLoop(world, frames, [&] { return untilShots && shots->done(); });
     world.SendApplicationQuit();
-    return shots && shots->failures() > 0 ? 1 : 0;
+    int status = shots && shots->failures() > 0 ? 1 : 0;
+    if (const Input* input = world.GetSubsystem<Input>(); input && !options.record.empty()) {
+        if (const Status saved = input->SaveRecording(options.record); !saved) {
+            log::Error("input recording: {}", saved.error().ToString());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "game/race/DataLoader.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "game/common/AiDifficulty.h"
 #include "game/common/EnumText.h"
 #include "game/common/GameStore.h"
@@ -43,7 +44,7 @@ void DataLoader::LoadRacePreferences()
     const eng::SettingsStore& store = GameStore::Get();
 
     if (store.HasKey(keys::PlayerName)) {
-        const std::string name = store.GetString(keys::PlayerName);
+        const std::string name = eng::PrintableText(store.GetString(keys::PlayerName), RaceManager::kMaxNameLength);
         if (!name.empty()) {
             eng::log::Info("Loading Player Name : {}", name);
             race->playerName = name;

@@ -186,8 +186,10 @@ void Statistics::NewLap()
     RaceManager* race = RaceManager::instance;
     if (!race) return;
 
-    prevLapTime = currentLapTime;
-    prevLapCounter = lapTimeCounter;
+    // Lap times are lap durations in every race type: the lap timer of a count-down race holds
+    // the time left instead, which stays in currentLapTime for the count-down display.
+    prevLapCounter = lapDuration;
+    prevLapTime = RaceManager::FormatTime(prevLapCounter);
     CheckForBestTime();
 
     passednodes.assign(passednodes.size(), false);
@@ -217,7 +219,7 @@ void Statistics::NewLap()
 void Statistics::CheckForBestTime()
 {
     if (bestLapCounter == 0.0f) {
-        bestLapCounter = lapTimeCounter;
+        bestLapCounter = prevLapCounter;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
         GhostVehicleLogic(true, false);
     } else if (prevLapCounter < bestLapCounter) {
@@ -228,11 +230,7 @@ void Statistics::CheckForBestTime()
         GhostVehicleLogic(false, false);
     }
 
-    if (!object().CompareTag("Player")) return;
-    const RaceManager* race = RaceManager::instance;
-    // The lap timer of a count-down race holds the time left, not the lap's duration.
-    const bool countsUp = race && race->timerType == TimerType::CountUp;
-    StoreBestTime(countsUp ? lapTimeCounter : lapDuration);
+    if (object().CompareTag("Player")) StoreBestTime(prevLapCounter);
 }
 
 void Statistics::StoreBestTime(float lapSeconds)

@@ -31,7 +31,8 @@ public:
     int lap = 1;
     int checkpoint = 0;    // time checkpoints passed in the whole race
 
-    // Time texts, "MM:SS:HH".
+    // Time texts, "MM:SS:HH". currentLapTime shows the lap timer, which counts down in count-down
+    // races; prevLapTime and bestLapTime are lap durations in every race type.
     std::string currentLapTime;
     std::string prevLapTime;
     std::string totalRaceTime;
@@ -91,13 +92,13 @@ private:
 
     float lapTimeCounter = 0.0f;    // seconds; counts down in count-down races
     float totalTimeCounter = 0.0f;
-    float prevLapCounter = 0.0f;
-    float bestLapCounter = 0.0f;    // best lap of this race; 0 = none yet
+    float prevLapCounter = 0.0f;    // duration of the previous lap
+    float bestLapCounter = 0.0f;    // duration of the best lap of this race; 0 = none yet
     float registerDistance = 10.0f;
     float reviveTimer = 0.0f;       // seconds flipped or wrong-way
     float wrongwayTimer = 0.0f;     // seconds driving against the route
-    // Seconds since the lap began, counting up in every race type: the stored best lap is a lap
-    // duration, which the lap timer of a count-down race is not.
+    // Seconds since the lap began, counting up in every race type: lap times, the best lap and
+    // the ghost's choice of lap are lap durations, which the lap timer of a count-down race is not.
     float lapDuration = 0.0f;
     // The values the texts were last written from; texts are rewritten only when they change.
     float shownLapTime = std::numeric_limits<float>::quiet_NaN();

@@ -261,14 +261,4 @@ eng::Error TrackDescription::ErrorAt(int line, std::string what) const
     return eng::Error{eng::Error::Kind::Invalid, file, line, std::move(what)};
 }
 
-std::vector<std::string> GroundSurfaceNames()
-{
-    std::vector<std::string> names;
-    for (const DRV_GroundMaterials::GroundMaterialFrictions& row : DRV_GroundMaterials::Instance().frictions) {
-        if (!row.groundMaterialName.empty() &&
-            std::find(names.begin(), names.end(), row.groundMaterialName) == names.end()) {
-            names.push_back(row.groundMaterialName);
-        }
-    }
-    return names;
-}
+std::vector<std::string> GroundSurfaceNames() { return DRV_GroundMaterials::Instance().SurfaceNames(); }

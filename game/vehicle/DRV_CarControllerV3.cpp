@@ -175,14 +175,29 @@ void DRV_CarControllerV3::GearShiftDown()
 
 void DRV_CarControllerV3::ChangeGear(int gear) { StartRoutine(ChangeGearRoutine(gear)); }
 
+void DRV_CarControllerV3::LeaveReverse()
+{
+    ++shiftEpoch;
+    changingGear = false;
+    if (direction != 1) {
+        currentGear = 0;
+        direction = 1;
+    }
+}
+
 void DRV_CarControllerV3::PreviewSmokeParticle(bool state) { permanentGas = state; }
 
 eng::Routine DRV_CarControllerV3::ChangeGearRoutine(int gear)
 {
     changingGear = true;
-    const ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    const std::uint64_t epoch = shiftEpoch;
     if (settings().useTelemetry) eng::log::Info("Shifted to: {}", gear);
     co_await eng::WaitSeconds{gearShiftingDelay};
+    if (epoch != shiftEpoch) {
+        shift.vehicle = {};   // cancelled: the flag is no longer this shift's to clear
+        co_return;
+    }
     if (gear == -1) {
         currentGear = 0;
         direction = NGear ? 0 : -1;

@@ -18,11 +18,19 @@ DRV_Settings& DRV_Settings::Instance()
         settings = DRV_Settings{};
         if (!settingsResources) {
             eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
-        } else if (const eng::Status read = eng::ReadJsonResource(*settingsResources, kResourcePath, settings); !read) {
+        } else if (eng::Result<DRV_Settings> read = Load(*settingsResources); !read) {
             eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
-            settings = DRV_Settings{};
+        } else {
+            settings = std::move(*read);
         }
     }
+    return settings;
+}
+
+eng::Result<DRV_Settings> DRV_Settings::Load(const eng::Resources& resources)
+{
+    DRV_Settings settings;
+    if (const eng::Status read = eng::ReadJsonResource(resources, kResourcePath, settings); !read) return read.error();
     return settings;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/store/SettingsStore.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
+#include "game/race/GhostVehicle.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/Statistics.h"
@@ -229,6 +230,61 @@ TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
     EXPECT_EQ(track.store->GetString(keys::BestTime(TestTrack::kSceneName)), RaceManager::FormatTime(best));
 }
 
+// Three laps, the first fast, the second slow, the third in between: whatever the lap timer shows,
+// the lap times, the best lap and the ghost's lap are the laps' durations.
+class LapTimesTest : public ::testing::TestWithParam<RaceType> {};
+
+TEST_P(LapTimesTest, AreLapDurationsAndTheGhostReplaysTheFastestLap)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{10.0f}};
+    track.race()._raceType = GetParam();
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 3;
+    track.race().eliminationTime = 100.0f;   // the player has won before the first elimination
+    track.race().initialCheckpointTime = 20.0f;
+    track.checkpointTime = 20.0f;
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);
+    Statistics& player = *track.playerStats();
+    auto& driver = *track.playerCar()->GetComponent<TestDriver>();
+    auto& ghost = *track.playerCar()->GetComponent<GhostVehicle>();
+    const float lapSpeeds[] = {24.0f, 12.0f, 18.0f};
+
+    // Each lap's recording is marked with its number, so the kept lap can be told apart.
+    std::vector<float> lapStarts{0.0f};
+    int lap = 1;
+    ASSERT_TRUE(track.RunUntil(80.0, [&] {
+        if (player.lap != lap) {
+            lap = player.lap;
+            lapStarts.push_back(player.TotalSeconds());
+        }
+        driver.speed = lapSpeeds[std::min(lap, 3) - 1];
+        GhostVehicle::VehicleState state;
+        state.Throttle = static_cast<float>(lap);
+        ghost.vehicleState.push_back(state);
+        return player.lap > 3 || player.finishedRace;
+    }));
+    ASSERT_EQ(lapStarts.size(), 4u) << "three laps completed";
+    const float lapOne = lapStarts[1] - lapStarts[0];
+    const float lapThree = lapStarts[3] - lapStarts[2];
+    EXPECT_NEAR(player.BestLapSeconds(), lapOne, 0.02f);
+    EXPECT_EQ(player.bestLapTime, RaceManager::FormatTime(player.BestLapSeconds()));
+    EXPECT_NEAR(lapThree, TestTrack::LapSeconds(18.0f, 1), 0.3f);
+    EXPECT_EQ(player.prevLapTime.substr(0, 5), RaceManager::FormatTime(lapThree).substr(0, 5));
+    ASSERT_FALSE(ghost.vehicleStateCache.empty());
+    EXPECT_TRUE(std::all_of(ghost.vehicleStateCache.begin(), ghost.vehicleStateCache.end(),
+                            [](const GhostVehicle::VehicleState& s) { return s.Throttle == 1.0f; }))
+        << "the ghost keeps the fastest lap, the first";
+    const float stored = track.store->GetFloat(keys::BestTimeFloat(TestTrack::kSceneName), -1.0f);
+    EXPECT_NEAR(stored, lapOne, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LapTimesTest,
+                         ::testing::Values(RaceType::Circuit, RaceType::Elimination, RaceType::Checkpoints),
+                         [](const auto& test) { return std::string(eng::EnumNames<RaceType>::names[static_cast<std::size_t>(test.param)]); });
+
 TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
 {
     TestTrack track;
@@ -308,6 +364,111 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::KnockedOut) << "resuming does not bring the player back into the race";
 }
+
+// The player's race ends during a pause: it is resumed at once and flows on as it would unpaused.
+struct EndedInPauseCase {
+    const char* name;
+    RaceType type;
+    float playerSpeed;
+    RaceState endState;
+};
+void PrintTo(const EndedInPauseCase& c, std::ostream* os) { *os << c.name; }
+class EndedInPauseTest : public ::testing::TestWithParam<EndedInPauseCase> {};
+
+TEST_P(EndedInPauseTest, LeavesTheRaceAtFullSpeedAndVolume)
+{
+    const EndedInPauseCase& c = GetParam();
+    TestTrack track;
+    track.player = {c.playerSpeed};
+    track.opponents = {{24.0f}};
+    track.race()._raceType = c.type;
+    track.race().totalRacers = c.type == RaceType::Circuit ? 1 : 2;
+    track.race().totalLaps = 1;
+    track.race().eliminationTime = 8.0f;
+    track.race().initialCheckpointTime = 4.0f;
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);   // the grid is spawned on the first frame
+    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    RaceManager& race = track.manager();
+    Statistics& player = *track.playerStats();
+
+    // Paused just before the end: a step from the line, a frame from the elimination or the time-out.
+    const auto aboutToEnd = [&] {
+        if (!race.raceStarted) return false;
+        switch (c.type) {
+        case RaceType::Elimination: return race.eliminationCounter < 0.02f;
+        case RaceType::Checkpoints: return player.currentLapTime == "00:00:01";
+        default: {
+            const eng::Vec3 at = track.playerCar()->transform().position();
+            return player.passedAllNodes && at.x < 10.0f && at.z > -2.5f && at.z < -1.6f;
+        }
+        }
+    };
+    ASSERT_TRUE(track.RunUntil(60.0, aboutToEnd));
+    race.PauseRace();
+    ASSERT_EQ(race._raceState, RaceState::Paused);
+    // Up to 20 s of real time at 1 % speed.
+    for (int frame = 0; frame < 60 * 20 && !player.finishedRace && !player.knockedOut; ++frame) {
+        track.world.Frame(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(player.finishedRace || player.knockedOut) << "the race did not end during the pause";
+
+    EXPECT_EQ(race._raceState, c.endState);
+    EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(track.world.GetSubsystem<eng::Audio>()->masterVolume(), 0.6f) << "not muted any longer";
+    if (c.endState == RaceState::Racing) {
+        const double finishedAt = track.world.time().time();
+        ASSERT_TRUE(track.RunUntil(5.0, [&] { return race._raceState == RaceState::Complete; }));
+        EXPECT_NEAR(track.world.time().time() - finishedAt, 3.0, 0.05);
+        EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    } else {
+        race.PauseRace();
+        EXPECT_EQ(race._raceState, RaceState::Paused) << "one press pauses the knocked-out player's race";
+        race.PauseRace();
+        EXPECT_EQ(race._raceState, RaceState::KnockedOut);
+        EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndedInPauseTest,
+    ::testing::Values(EndedInPauseCase{"Finish", RaceType::Circuit, 24.0f, RaceState::Racing},
+                      EndedInPauseCase{"Eliminated", RaceType::Elimination, 12.0f, RaceState::KnockedOut},
+                      EndedInPauseCase{"TimedOut", RaceType::Checkpoints, 6.0f, RaceState::KnockedOut}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct LeavePausedCase {
+    const char* name;
+    const char* scene;
+};
+void PrintTo(const LeavePausedCase& c, std::ostream* os) { *os << c.name; }
+class LeavePausedTest : public ::testing::TestWithParam<LeavePausedCase> {};
+
+TEST_P(LeavePausedTest, NeverCarriesThePauseIntoTheNextScene)
+{
+    TestTrack track;
+    track.player = {20.0f};
+    track.race().totalRacers = 1;
+    track.Build();
+    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    track.manager().PauseRace();
+    ASSERT_EQ(track.world.time().timeScale(), 0.01f);
+
+    ASSERT_TRUE(track.world.LoadScene(GetParam().scene));
+    track.world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(track.world.activeScene().name(), GetParam().scene);
+    EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(track.world.GetSubsystem<eng::Audio>()->masterVolume(), 0.6f);
+    if (RaceManager::instance) {
+        EXPECT_EQ(RaceManager::instance->_raceState, RaceState::StartingGrid);
+        EXPECT_TRUE(track.RunUntil(10.0, [] { return RaceManager::instance->raceStarted; })) << "the new race starts on time";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LeavePausedTest,
+                         ::testing::Values(LeavePausedCase{"Exit", "Empty"}, LeavePausedCase{"Restart", TestTrack::kSceneName}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForThree)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/World.h"
 #include "engine/math/Vector.h"
+#include "engine/platform/FixedFrameSource.h"
 #include "game/common/RaceEnums.h"
 #include "game/race/RaceManager.h"
 #include "game/race_ui/RaceUI.h"
@@ -94,11 +95,14 @@ public:
     bool RunUntil(double seconds, Pred until)
     {
         const double end = world.time().time() + seconds;
-        while (world.time().time() < end) {
-            world.Frame(1.0f / 60.0f);
-            if (until()) return true;
-        }
-        return false;
+        if (world.time().time() >= end) return false;
+        bool met = false;
+        eng::FixedFrameSource frames(1.0f / 60.0f);
+        eng::RunLoop(world, frames, [&] {
+            met = until();
+            return met || world.time().time() >= end;
+        });
+        return met;
     }
     void Run(double seconds)
     {
