@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
@@ -132,6 +133,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     RegisterAiComponents();
 
     eng::World world(options.seed);
+    world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
     eng::AddSimulationServices(world);
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
         return Fail(added.error().ToString());

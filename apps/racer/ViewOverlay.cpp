@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace racer {
@@ -20,6 +21,10 @@ void ViewOverlay::Update()
     auto* text = GetComponent<eng::TextMesh>();
     const auto* renderer = world().GetSubsystem<eng::Renderer>();
     if (!text || !renderer) return;
+    // One line across at most nine tenths of a narrow (portrait) screen.
+    const glm::ivec2 screen = renderer->screenSize();
+    const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+    text->characterSize = 0.035f * std::min(1.0f, aspect);
     text->text = fmt::format("{:.0f} fps   {} draw calls   {}", fps, renderer->stats().drawCalls, renderer->quality().name);
 }
 

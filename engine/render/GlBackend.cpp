@@ -281,6 +281,8 @@ void GlBackend::DrawShadows(Renderer& renderer, const Camera* view, float aspect
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);   // thin and open meshes cast too
+    glEnable(GL_POLYGON_OFFSET_FILL);   // depth pushed back by the slope: no acne on lit faces
+    glPolygonOffset(2.0f, 4.0f);
     const GlProgram& program = programs.Get(programs.Find("Internal/Shadow"));
     glUseProgram(program.id);
     glUniformMatrix4fv(program.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -295,6 +297,7 @@ void GlBackend::DrawShadows(Renderer& renderer, const Camera* view, float aspect
         ++stats.drawCalls;
     }
 
+    glDisable(GL_POLYGON_OFFSET_FILL);
     // Clip space to shadow-map uv and depth is done in the shader (x 0.5 + 0.5).
     lighting.shadows = true;
     lighting.shadowMatrix = lightViewProj;
