@@ -32,8 +32,8 @@ float BoxCollider::Support(glm::vec3 direction) const
 void BoxCollider::Describe(FieldVisitor& visitor)
 {
     Collider::Describe(visitor);
-    Field(visitor, "center", center);
-    Field(visitor, "size", size);
+    Field(visitor, "center", center, Limits{-1e5, 1e5});
+    Field(visitor, "size", size, Limits{0.001, 1e5});
 }
 
 } // namespace eng

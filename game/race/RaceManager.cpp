@@ -4,6 +4,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,7 +40,6 @@ const eng::Resources* nameResources = nullptr;
 constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
 constexpr float kRespawnLift = 0.1f;        // metres above the route node
-constexpr int kMaxLaps = 1000;
 
 // Limits x to [lo, hi], testing the upper bound first.
 int ClampUpperFirst(int x, int lo, int hi)
@@ -309,7 +309,7 @@ void RaceManager::LoadRacerNames()
     std::size_t k = 0;
     for (std::string& line : *lines) {
         ++k;
-        if (opponentNamesList.size() < k) opponentNamesList.push_back(std::move(line));
+        if (opponentNamesList.size() < k) opponentNamesList.push_back(eng::PrintableText(line, kMaxNameLength));
     }
 }
 
@@ -483,12 +483,12 @@ void RaceManager::GrantRewards(int rank)
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !GameStore::Get().HasKey(reward.vehicleUnlock)) {
+    if (!reward.vehicleUnlock.empty() && !GameStore::Get().FindInt(reward.vehicleUnlock)) {
         PlayerData::Unlock(reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !GameStore::Get().HasKey(reward.trackUnlock)) {
+    if (!reward.trackUnlock.empty() && !GameStore::Get().FindInt(reward.trackUnlock)) {
         PlayerData::Unlock(reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);

@@ -6,6 +6,7 @@
 #include "game/race/RaceRewards.h"
 #include "game/race/Statistics.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ class Resources;
 // elimination clock.
 class RaceManager : public eng::Component {
 public:
+    /// The most laps a race runs; more are cut to this.
+    static constexpr int kMaxLaps = 1000;
+    /// Racer names from outside (the player's, "RacerNames") are cut to this many characters.
+    static constexpr std::size_t kMaxNameLength = 24;
+
     /// The race manager of the running scene; null when there is none.
     static RaceManager* instance;
     /// Where the "RacerNames" text resource is read from; without resources it counts as missing.

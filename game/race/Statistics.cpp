@@ -17,6 +17,7 @@
 #include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -247,12 +248,11 @@ void Statistics::StoreBestTime(float lapSeconds)
     const std::string floatKey = keys::BestTimeFloat(scene);
     const bool showInfo = RaceManager::instance && RaceManager::instance->showRaceInfoMessages;
 
-    if (!store.HasKey(floatKey)) {
-        store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
-        store.SetFloat(floatKey, lapSeconds);
-        if (showInfo) ShowInfo("New best time!", 2.0f);
-    }
-    if (store.GetFloat(floatKey, 0.0f) > lapSeconds) {
+    // A stored best that is no lap time (not a float, not finite, not above 0) counts as none:
+    // kept, it would stand unbeaten for ever.
+    const std::optional<float> stored = store.FindFloat(floatKey);
+    const bool hasBest = stored && std::isfinite(*stored) && *stored > 0.0f;
+    if (!hasBest || *stored > lapSeconds) {
         store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
         store.SetFloat(floatKey, lapSeconds);
         if (showInfo) ShowInfo("New best time!", 2.0f);

@@ -495,12 +495,12 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
 void DRV_WheelCollider::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "wheelModel", wheelModel);
-    eng::Field(v, "camber", camber);
+    eng::Field(v, "camber", camber, eng::Limits{-30, 30});
     eng::Field(v, "canSteer", canSteer);
-    eng::Field(v, "steeringMultiplier", steeringMultiplier);
-    eng::Field(v, "minForwardStiffness", minForwardStiffness);
-    eng::Field(v, "maxForwardStiffness", maxForwardStiffness);
-    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness);
-    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness);
+    eng::Field(v, "steeringMultiplier", steeringMultiplier, eng::Limits{-2, 2});
+    eng::Field(v, "minForwardStiffness", minForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxForwardStiffness", maxForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness, eng::Limits{0, 10});
     eng::Field(v, "audioClip", audioClip);
 }

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,43 @@ INSTANTIATE_TEST_SUITE_P(Records, StoredBestTest,
                                            StoredBestCase{"SlowerRecord", 30.0f, true},
                                            StoredBestCase{"FasterRecord", 5.0f, false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What a damaged or hand-edited store may hold under the best-time key.
+struct BadBestCase {
+    const char* name;
+    std::function<void(eng::SettingsStore&, const std::string& key)> store;
+};
+void PrintTo(const BadBestCase& c, std::ostream* os) { *os << c.name; }
+class BadStoredBestTest : public ::testing::TestWithParam<BadBestCase> {};
+
+TEST_P(BadStoredBestTest, ReadsAsNoRecordAndTheFirstLapReplacesIt)
+{
+    TestTrack track;
+    const std::string scene = TestTrack::kSceneName;
+    GetParam().store(*track.store, keys::BestTimeFloat(scene));
+    track.player = {24.0f};
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 1;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
+
+    const std::optional<float> stored = track.store->FindFloat(keys::BestTimeFloat(scene));
+    ASSERT_TRUE(stored.has_value()) << "the lap is stored as a float";
+    EXPECT_GT(*stored, 8.0f);
+    EXPECT_EQ(track.store->GetString(keys::BestTime(scene)), track.playerStats()->bestLapTime);
+    EXPECT_EQ(Count(track.ui().messages, "New best time!"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadStoredBestTest,
+    ::testing::Values(
+        BadBestCase{"NaN", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, std::nanf("")); }},
+        BadBestCase{"Infinite", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, INFINITY); }},
+        BadBestCase{"Negative", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, -1.0f); }},
+        BadBestCase{"Zero", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, 0.0f); }},
+        BadBestCase{"AString", [](eng::SettingsStore& s, const std::string& k) { s.SetString(k, "00:05:00"); }},
+        BadBestCase{"AnInt", [](eng::SettingsStore& s, const std::string& k) { s.SetInt(k, 5); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesOn)
 {
