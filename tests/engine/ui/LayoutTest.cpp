@@ -12,11 +12,11 @@ struct Screen {
 
 class LayoutAtScreenSizes : public UiFixture, public ::testing::WithParamInterface<Screen> {};
 
-// Canvas units scale by the geometric mean of the width and height ratios to 1920x1080.
+// Canvas units scale so 1920x1080 fits the screen whole.
 TEST_P(LayoutAtScreenSizes, AnchorsHoldTheirCornersAndStretchesFillTheCanvas)
 {
     const Screen s = GetParam();
-    const float scale = std::sqrt((static_cast<float>(s.width) / 1920.0f) * (static_cast<float>(s.height) / 1080.0f));
+    const float scale = std::min(static_cast<float>(s.width) / 1920.0f, static_cast<float>(s.height) / 1080.0f);
     eng::Object& corner = world.CreateObject("TopRight", canvasObject);
     auto& badge = corner.AddComponent<eng::RectTransform>();
     badge.Place({1.0f, 1.0f}, {-40.0f, -30.0f}, {300.0f, 120.0f});
@@ -53,6 +53,18 @@ INSTANTIATE_TEST_SUITE_P(Ratios, LayoutAtScreenSizes,
                          [](const ::testing::TestParamInfo<Screen>& param) {
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
+
+TEST(CanvasScale, ExpandFitsTheReferenceAndMatchBlendsWidthAndHeight)
+{
+    eng::Canvas canvas;
+    EXPECT_FLOAT_EQ(canvas.ScaleFor({2340.0f, 1080.0f}), 1.0f);                 // a tall phone gains width
+    EXPECT_FLOAT_EQ(canvas.ScaleFor({1440.0f, 1080.0f}), 0.75f);                // a tablet gains height
+    EXPECT_FLOAT_EQ(canvas.SizeFor({1440.0f, 1080.0f}).y, 1440.0f);
+    canvas.scaleMode = eng::CanvasScaleMode::MatchWidthOrHeight;
+    EXPECT_NEAR(canvas.ScaleFor({2340.0f, 1080.0f}), std::sqrt(2340.0f / 1920.0f), 1e-5f);
+    canvas.matchWidthOrHeight = 1.0f;
+    EXPECT_NEAR(canvas.ScaleFor({1440.0f, 1080.0f}), 1.0f, 1e-5f);
+}
 
 TEST_F(UiFixture, HitsFollowRotatedAndNestedRectangles)
 {
