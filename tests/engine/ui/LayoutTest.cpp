@@ -100,6 +100,26 @@ TEST_F(UiFixture, HitsFollowRotatedAndNestedRectangles)
     EXPECT_EQ(ui.Raycast(At(0, 0) + alongBar * -100.0f + across * 55.0f), nullptr);
 }
 
+TEST_F(UiFixture, AWidgetMovesOntoAnotherOnesScreenSpotAcrossParents)
+{
+    // The brake button takes the left button's spot, though they sit in different panels.
+    eng::Object& left = world.CreateObject("LeftPanel", canvasObject);
+    left.AddComponent<eng::RectTransform>().Place({0.0f, 0.0f}, {100.0f, 50.0f}, {600.0f, 400.0f});
+    eng::Object& right = world.CreateObject("RightPanel", canvasObject);
+    auto& rightRect = right.AddComponent<eng::RectTransform>();
+    rightRect.Place({1.0f, 0.0f}, {-100.0f, 50.0f}, {600.0f, 400.0f});
+    rightRect.scale = {0.5f, 0.5f};
+    auto& steerLeft = Widget<eng::UiImage>("Left", {0, 0}, {150, 150}, &left);
+    auto& brake = Widget<eng::UiImage>("Brake", {120, 0}, {150, 150}, &right);
+    ui.Layout({2340.0f, 1080.0f});
+    auto* brakeRect = brake.GetComponent<eng::RectTransform>();
+    brakeRect->SetScreenPosition(steerLeft.GetComponent<eng::RectTransform>()->screenPosition());
+    ui.Layout({2340.0f, 1080.0f});
+    const glm::vec2 want = steerLeft.GetComponent<eng::RectTransform>()->screenPosition();
+    EXPECT_NEAR(brakeRect->screenPosition().x, want.x, 1e-2f);
+    EXPECT_NEAR(brakeRect->screenPosition().y, want.y, 1e-2f);
+}
+
 TEST_F(UiFixture, ImagesKeepTheirFillAmountInRange)
 {
     auto& gauge = Widget<eng::UiImage>("Gauge", {0, 0}, {100, 20});
