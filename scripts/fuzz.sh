@@ -11,7 +11,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(json scene_file settings_store track vehicle_template ground_materials
-                                     vehicle_settings printable_text)
+                                     vehicle_settings printable_text input)
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DRACER_FUZZ=ON -DRACER_TESTS=OFF -DRACER_BENCH=OFF -DRACER_SANITIZE=ON
