@@ -64,6 +64,7 @@ void World::Frame(float unscaledDelta)
 
 void World::RunPhysicsStep()
 {
+    clock.fixedClock += clock.fixedDelta;
     clock.inStep = true;
     ForEachUpdatable([](Component& c) { c.FixedUpdate(); });
     for (auto& s : services) s.service->Simulate(clock.fixedDelta);

@@ -7,6 +7,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UiComponents.h"
 
 namespace eng {
 
@@ -14,6 +15,7 @@ void RegisterEngineComponents()
 {
     RegisterPhysicsComponents();
     ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
+    RegisterUiComponents();
     ComponentRegistry::Register<AudioSource>("AudioSource");
     ComponentRegistry::Register<AudioListener>("AudioListener");
     ComponentRegistry::Register<AudioLowPassFilter>("AudioLowPassFilter");

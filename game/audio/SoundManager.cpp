@@ -6,6 +6,8 @@
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 
+#include <optional>
+
 SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::Describe(eng::FieldVisitor& v)
@@ -27,7 +29,9 @@ void SoundManager::ApplyStoredVolume(eng::World& world)
     auto* audio = world.GetSubsystem<eng::Audio>();
     if (!audio) return;
     const eng::SettingsStore& store = GameStore::Get();
-    audio->SetMasterVolume(store.HasKey(keys::MasterVolume) ? store.GetFloat(keys::MasterVolume) : 1.0f);
+    // A stored volume that is no volume (another type, not finite, outside 0..1) reads as absent.
+    const std::optional<float> stored = store.FindFloat(keys::MasterVolume);
+    audio->SetMasterVolume(stored && *stored >= 0.0f && *stored <= 1.0f ? *stored : 1.0f);
 }
 
 void SoundManager::OnDestroy()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 // Rewards come from data: saturate rather than overflow.
@@ -22,10 +23,12 @@ void PlayerData::UseStore(eng::SettingsStore* store) { GameStore::Use(store); }
 void PlayerData::LoadCurrency()
 {
     eng::SettingsStore& store = GameStore::Get();
-    if (store.HasKey(keys::Currency)) {
-        currency = store.GetInt(keys::Currency, currency);
+    if (const std::optional<int> stored = store.FindInt(keys::Currency)) {
+        currency = *stored;
         return;
     }
+    // A balance of another type is no balance: the store is treated as new, and says so.
+    if (store.HasKey(keys::Currency)) eng::log::Warning("The stored \"{}\" is not an integer; it is replaced.", keys::Currency);
     currency = startingCurrency;
     SaveCurrency();
     eng::log::Info("Player data has been reset.");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,7 +40,6 @@ const eng::Resources* nameResources = nullptr;
 constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
 constexpr float kRespawnLift = 0.1f;        // metres above the route node
-constexpr int kMaxLaps = 1000;
 
 // Limits x to [lo, hi], testing the upper bound first.
 int ClampUpperFirst(int x, int lo, int hi)
@@ -135,6 +135,8 @@ void RaceManager::OnCreate()
 
 void RaceManager::OnDestroy()
 {
+    // Leaving a paused race (restart, exit, any scene load) must not leave the game paused.
+    if (_raceState == RaceState::Paused) RestoreTimeAndVolume();
     if (instance == this) instance = nullptr;
 }
 
@@ -307,7 +309,7 @@ void RaceManager::LoadRacerNames()
     std::size_t k = 0;
     for (std::string& line : *lines) {
         ++k;
-        if (opponentNamesList.size() < k) opponentNamesList.push_back(std::move(line));
+        if (opponentNamesList.size() < k) opponentNamesList.push_back(eng::PrintableText(line, kMaxNameLength));
     }
 }
 
@@ -418,7 +420,10 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     racer->knockedOut = true;
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->object().CompareTag("Player")) {
+        // Out during a pause: the race goes on at full speed for the others, as it would unpaused.
+        const bool paused = _raceState == RaceState::Paused;
         SwitchRaceState(RaceState::KnockedOut);
+        if (paused) RestoreTimeAndVolume();
         racer->AIMode();
         if (RaceUI::instance) RaceUI::instance->SetFailRace(texts.title, texts.reason);
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
@@ -444,6 +449,11 @@ Statistics* RaceManager::GetLastPlace() const
 
 void RaceManager::EndRace(int rank)
 {
+    // Finished during a pause: the end of the race flows on at full speed, as it would unpaused.
+    if (_raceState == RaceState::Paused) {
+        SwitchRaceState(stateBeforePause);
+        RestoreTimeAndVolume();
+    }
     StartRoutine(EndRaceRoutine());
     raceCompleted = true;
     GrantRewards(rank);
@@ -473,12 +483,12 @@ void RaceManager::GrantRewards(int rank)
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !GameStore::Get().HasKey(reward.vehicleUnlock)) {
+    if (!reward.vehicleUnlock.empty() && !GameStore::Get().FindInt(reward.vehicleUnlock)) {
         PlayerData::Unlock(reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !GameStore::Get().HasKey(reward.trackUnlock)) {
+    if (!reward.trackUnlock.empty() && !GameStore::Get().FindInt(reward.trackUnlock)) {
         PlayerData::Unlock(reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);
@@ -510,6 +520,8 @@ void RaceManager::DisableRacerInput(eng::Object& vehicle)
         controller->steerInput = 0.0f;
         controller->boostInput = 0.0f;
         controller->brakeInput = 1.0f;
+        // In reverse or neutral the automatic box would turn that brake into throttle.
+        controller->LeaveReverse();
     }
 }
 
@@ -522,19 +534,24 @@ void RaceManager::PauseRace()
         if (AdsManagerWrapper::Instance) AdsManagerWrapper::Instance->mtAnalytic("game_pause");
         // Back to the state before the pause: a knocked-out player stays out.
         SwitchRaceState(stateBeforePause);
-        world().time().SetTimeScale(1.0f);
-        // Without a sound manager nothing would ever unmute the scene.
-        if (SoundManager::instance) {
-            SoundManager::instance->SetVolume();
-        } else {
-            SoundManager::ApplyStoredVolume(world());
-        }
+        RestoreTimeAndVolume();
         return;
     }
     stateBeforePause = _raceState;
     SwitchRaceState(RaceState::Paused);
     world().time().SetTimeScale(kPausedTimeScale);
     if (auto* audio = world().GetSubsystem<eng::Audio>()) audio->SetMasterVolume(0.0f);
+}
+
+void RaceManager::RestoreTimeAndVolume()
+{
+    world().time().SetTimeScale(1.0f);
+    // Without a sound manager nothing would ever unmute the scene.
+    if (SoundManager::instance) {
+        SoundManager::instance->SetVolume();
+    } else {
+        SoundManager::ApplyStoredVolume(world());
+    }
 }
 
 // ---------------------------------------------------------------- respawn

@@ -6,6 +6,7 @@
 #include "game/race/RaceRewards.h"
 #include "game/race/Statistics.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ class Resources;
 // elimination clock.
 class RaceManager : public eng::Component {
 public:
+    /// The most laps a race runs; more are cut to this.
+    static constexpr int kMaxLaps = 1000;
+    /// Racer names from outside (the player's, "RacerNames") are cut to this many characters.
+    static constexpr std::size_t kMaxNameLength = 24;
+
     /// The race manager of the running scene; null when there is none.
     static RaceManager* instance;
     /// Where the "RacerNames" text resource is read from; without resources it counts as missing.
@@ -87,7 +93,7 @@ public:
     void SwitchRaceState(RaceState state);
     /// Pauses (time scale 0.01) or resumes to the state the race was in before the pause.
     void PauseRace();
-    /// Ends the player's race, finishing in place `rank`.
+    /// Ends the player's race, finishing in place `rank`; a race paused meanwhile is resumed.
     void EndRace(int rank);
     void KnockoutRacer(Statistics* racer);
     /// The racer in the last place still in the race, or null.
@@ -134,6 +140,8 @@ private:
     void StartAutoReplay();
     eng::Routine RespawnRoutine(eng::Handle<eng::Object> racer, eng::Handle<eng::Object> target, float seconds);
     void PlayCountdownSound(int index) const;
+    /// Undoes a pause: normal time scale and the stored master volume.
+    void RestoreTimeAndVolume();
 
     int currentCountdownTime = 0;
     float countdownTimer = 1.0f;

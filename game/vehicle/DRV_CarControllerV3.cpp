@@ -175,14 +175,29 @@ void DRV_CarControllerV3::GearShiftDown()
 
 void DRV_CarControllerV3::ChangeGear(int gear) { StartRoutine(ChangeGearRoutine(gear)); }
 
+void DRV_CarControllerV3::LeaveReverse()
+{
+    ++shiftEpoch;
+    changingGear = false;
+    if (direction != 1) {
+        currentGear = 0;
+        direction = 1;
+    }
+}
+
 void DRV_CarControllerV3::PreviewSmokeParticle(bool state) { permanentGas = state; }
 
 eng::Routine DRV_CarControllerV3::ChangeGearRoutine(int gear)
 {
     changingGear = true;
-    const ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    const std::uint64_t epoch = shiftEpoch;
     if (settings().useTelemetry) eng::log::Info("Shifted to: {}", gear);
     co_await eng::WaitSeconds{gearShiftingDelay};
+    if (epoch != shiftEpoch) {
+        shift.vehicle = {};   // cancelled: the flag is no longer this shift's to clear
+        co_return;
+    }
     if (gear == -1) {
         currentGear = 0;
         direction = NGear ? 0 : -1;
@@ -726,11 +741,14 @@ void DRV_CarControllerV3::ApplyRelativeTorque()
 
 // ---------------------------------------------------------------- fields
 
+// The limits are what real cars have, from a city car to a hypercar or a lorry, with room to
+// spare: a file outside them is a typo, and would drive (or hang) the simulation nowhere useful.
+
 void DRV_CarControllerV3::ConfigureVehicleSubsteps::Describe(eng::FieldVisitor& v)
 {
-    eng::Field(v, "speedThreshold", speedThreshold);
-    eng::Field(v, "stepsBelowThreshold", stepsBelowThreshold);
-    eng::Field(v, "stepsAboveThreshold", stepsAboveThreshold);
+    eng::Field(v, "speedThreshold", speedThreshold, eng::Limits{0, 1000});
+    eng::Field(v, "stepsBelowThreshold", stepsBelowThreshold, eng::Limits{1, 100});
+    eng::Field(v, "stepsAboveThreshold", stepsAboveThreshold, eng::Limits{1, 100});
 }
 
 void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
@@ -750,44 +768,45 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "configureVehicleSubsteps", configureVehicleSubsteps);
     eng::Field(v, "SteeringWheel", SteeringWheel);
     eng::Field(v, "steeringWheelRotateAround", steeringWheelRotateAround);
-    eng::Field(v, "steeringWheelAngleMultiplier", steeringWheelAngleMultiplier);
+    eng::Field(v, "steeringWheelAngleMultiplier", steeringWheelAngleMultiplier, eng::Limits{0, 100});
     eng::Field(v, "chassis", chassis);
-    eng::Field(v, "chassisVerticalLean", chassisVerticalLean);
-    eng::Field(v, "chassisHorizontalLean", chassisHorizontalLean);
+    eng::Field(v, "chassisVerticalLean", chassisVerticalLean, eng::Limits{0, 100});
+    eng::Field(v, "chassisHorizontalLean", chassisHorizontalLean, eng::Limits{0, 100});
 
     eng::Field(v, "canControl", canControl);
     eng::Field(v, "externalController", externalController);
     eng::Field(v, "semiAutomaticGear", semiAutomaticGear);
 
     eng::Field(v, "wheelTypeChoise", wheelTypeChoise);
-    eng::Field(v, "biasedWheelTorque", biasedWheelTorque);
-    eng::Field(v, "finalRatio", finalRatio);
-    eng::Field(v, "engineTorque", engineTorque);
-    eng::Field(v, "brakeTorque", brakeTorque);
-    eng::Field(v, "minEngineRPM", minEngineRPM);
-    eng::Field(v, "maxEngineRPM", maxEngineRPM);
-    eng::Field(v, "engineInertia", engineInertia);
+    eng::Field(v, "biasedWheelTorque", biasedWheelTorque, eng::Limits{0, 100});
+    eng::Field(v, "finalRatio", finalRatio, eng::Limits{0.5, 20});
+    eng::Field(v, "engineTorque", engineTorque, eng::Limits{1, 10000});
+    eng::Field(v, "brakeTorque", brakeTorque, eng::Limits{0, 100000});
+    eng::Field(v, "minEngineRPM", minEngineRPM, eng::Limits{100, 10000});
+    eng::Field(v, "maxEngineRPM", maxEngineRPM, eng::Limits{500, 25000});
+    v.Require("maxEngineRPM", maxEngineRPM > minEngineRPM, "above \"minEngineRPM\"");
+    eng::Field(v, "engineInertia", engineInertia, eng::Limits{0.01, 100});
     eng::Field(v, "useRevLimiter", useRevLimiter);
     eng::Field(v, "useClutchMarginAtFirstGear", useClutchMarginAtFirstGear);
     eng::Field(v, "useExhaustFlame", useExhaustFlame);
 
-    eng::Field(v, "totalGears", totalGears);
-    eng::Field(v, "gearShiftingDelay", gearShiftingDelay);
-    eng::Field(v, "gearShiftingThreshold", gearShiftingThreshold);
-    eng::Field(v, "clutchInertia", clutchInertia);
+    eng::Field(v, "totalGears", totalGears, eng::Limits{1, 20});
+    eng::Field(v, "gearShiftingDelay", gearShiftingDelay, eng::Limits{0, 5});
+    eng::Field(v, "gearShiftingThreshold", gearShiftingThreshold, eng::Limits{0.05, 1});
+    eng::Field(v, "clutchInertia", clutchInertia, eng::Limits{0.01, 10});
     eng::Field(v, "autoGenerateGearCurves", autoGenerateGearCurves);
 
-    eng::Field(v, "steerAngle", steerAngle);
-    eng::Field(v, "highspeedsteerAngle", highspeedsteerAngle);
-    eng::Field(v, "highspeedsteerAngleAtspeed", highspeedsteerAngleAtspeed);
-    eng::Field(v, "steeringSensitivity", steeringSensitivity);
+    eng::Field(v, "steerAngle", steerAngle, eng::Limits{0, 90});
+    eng::Field(v, "highspeedsteerAngle", highspeedsteerAngle, eng::Limits{0, 90});
+    eng::Field(v, "highspeedsteerAngleAtspeed", highspeedsteerAngleAtspeed, eng::Limits{1, 1000});
+    eng::Field(v, "steeringSensitivity", steeringSensitivity, eng::Limits{0, 100});
     eng::Field(v, "applyCounterSteering", applyCounterSteering);
-    eng::Field(v, "counterSteeringFactor", counterSteeringFactor);
-    eng::Field(v, "antiRollFrontHorizontal", antiRollFrontHorizontal);
-    eng::Field(v, "antiRollRearHorizontal", antiRollRearHorizontal);
-    eng::Field(v, "antiRollVertical", antiRollVertical);
-    eng::Field(v, "downForce", downForce);
-    eng::Field(v, "maxspeed", maxspeed);
+    eng::Field(v, "counterSteeringFactor", counterSteeringFactor, eng::Limits{0, 10});
+    eng::Field(v, "antiRollFrontHorizontal", antiRollFrontHorizontal, eng::Limits{0, 1e6});
+    eng::Field(v, "antiRollRearHorizontal", antiRollRearHorizontal, eng::Limits{0, 1e6});
+    eng::Field(v, "antiRollVertical", antiRollVertical, eng::Limits{0, 1e6});
+    eng::Field(v, "downForce", downForce, eng::Limits{0, 10000});
+    eng::Field(v, "maxspeed", maxspeed, eng::Limits{1, 600});
 
     eng::Field(v, "ABS", ABS);
     eng::Field(v, "TCS", TCS);
@@ -795,26 +814,27 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "steeringHelper", steeringHelper);
     eng::Field(v, "tractionHelper", tractionHelper);
     eng::Field(v, "angularDragHelper", angularDragHelper);
-    eng::Field(v, "ABSThreshold", ABSThreshold);
-    eng::Field(v, "TCSStrength", TCSStrength);
-    eng::Field(v, "ESPThreshold", ESPThreshold);
-    eng::Field(v, "ESPStrength", ESPStrength);
-    eng::Field(v, "steerHelperLinearVelStrength", steerHelperLinearVelStrength);
-    eng::Field(v, "steerHelperAngularVelStrength", steerHelperAngularVelStrength);
-    eng::Field(v, "tractionHelperStrength", tractionHelperStrength);
-    eng::Field(v, "angularDragHelperStrength", angularDragHelperStrength);
+    eng::Field(v, "ABSThreshold", ABSThreshold, eng::Limits{0, 1});
+    eng::Field(v, "TCSStrength", TCSStrength, eng::Limits{0, 1});
+    eng::Field(v, "ESPThreshold", ESPThreshold, eng::Limits{0, 10});
+    eng::Field(v, "ESPStrength", ESPStrength, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperLinearVelStrength", steerHelperLinearVelStrength, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperAngularVelStrength", steerHelperAngularVelStrength, eng::Limits{0, 1});
+    eng::Field(v, "tractionHelperStrength", tractionHelperStrength, eng::Limits{0, 1});
+    eng::Field(v, "angularDragHelperStrength", angularDragHelperStrength, eng::Limits{0, 1});
 
     eng::Field(v, "useNOS", useNOS);
-    eng::Field(v, "NoS", NoS);
+    eng::Field(v, "NoS", NoS, eng::Limits{0, 10000});
     eng::Field(v, "useTurbo", useTurbo);
     eng::Field(v, "useFuelConsumption", useFuelConsumption);
-    eng::Field(v, "fuelTankCapacity", fuelTankCapacity);
-    eng::Field(v, "fuelTank", fuelTank);
-    eng::Field(v, "fuelConsumptionRate", fuelConsumptionRate);
+    eng::Field(v, "fuelTankCapacity", fuelTankCapacity, eng::Limits{0, 10000});
+    eng::Field(v, "fuelTank", fuelTank, eng::Limits{0, 10000});
+    v.Require("fuelTank", fuelTank <= fuelTankCapacity, "at most \"fuelTankCapacity\"");
+    eng::Field(v, "fuelConsumptionRate", fuelConsumptionRate, eng::Limits{0, 100});
     eng::Field(v, "useEngineHeat", useEngineHeat);
-    eng::Field(v, "engineHeat", engineHeat);
-    eng::Field(v, "engineCoolingWaterThreshold", engineCoolingWaterThreshold);
-    eng::Field(v, "engineHeatRate", engineHeatRate);
-    eng::Field(v, "engineCoolRate", engineCoolRate);
-    eng::Field(v, "minimumCollisionForce", minimumCollisionForce);
+    eng::Field(v, "engineHeat", engineHeat, eng::Limits{-50, 500});
+    eng::Field(v, "engineCoolingWaterThreshold", engineCoolingWaterThreshold, eng::Limits{-50, 500});
+    eng::Field(v, "engineHeatRate", engineHeatRate, eng::Limits{0, 100});
+    eng::Field(v, "engineCoolRate", engineCoolRate, eng::Limits{0, 100});
+    eng::Field(v, "minimumCollisionForce", minimumCollisionForce, eng::Limits{0, 10000});
 }

@@ -229,6 +229,9 @@ public:
     void GearShiftDown();
     /// Starts the timed shift to `gear`; −1 is reverse.
     void ChangeGear(int gear);
+    /// Ends reverse or neutral at once and cancels every shift in flight, so that the pedals act
+    /// forwards again: the full brake of a stopped racer brakes instead of driving it backwards.
+    void LeaveReverse();
     void CreateGearCurves();
     void DetachTrailer() {}
     void PreviewSmokeParticle(bool state);
@@ -275,6 +278,7 @@ private:
     eng::Routine AnnounceSpawn();
 
     const DRV_Settings* settingsCache = nullptr;
+    std::uint64_t shiftEpoch = 0;   // a shift started in an earlier epoch was cancelled
     eng::Event<>::Id behaviorSubscription = 0;
     bool behaviorSubscribed = false;
 };

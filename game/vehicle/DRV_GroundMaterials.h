@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 #include "engine/physics/PhysicsMaterial.h"
 
 #include <cstdint>
@@ -70,6 +71,11 @@ public:
     static DRV_GroundMaterials& Instance();
     /// Where the resource is read from; the next Instance() reads it again into the same object.
     static void UseResources(const eng::Resources* resources);
+    /// The table as the resource sets it; an unreadable or invalid resource, or one without a
+    /// ground, is an error naming the file, the line and the field.
+    static eng::Result<DRV_GroundMaterials> Load(const eng::Resources& resources);
+    /// The names of the grounds, each once, in table order.
+    std::vector<std::string> SurfaceNames() const;
 
     /// The one physics material of this name for the process, made on first request with the
     /// values the table declares for it (or the defaults). "Default" and the empty name give

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
     /// Where the resource is read from. Forgets what was read, so the next Instance() reads it
     /// again (into the same object); null leaves only the defaults.
     static void UseResources(const eng::Resources* resources);
+    /// The settings as the resource sets them; an unreadable or invalid resource is an error
+    /// naming the file, the line and the field.
+    static eng::Result<DRV_Settings> Load(const eng::Resources& resources);
 
     /// The selected behaviour preset when `overrideBehavior` is on and the index names one; null otherwise.
     const BehaviorType* selectedBehaviorType() const;

@@ -146,6 +146,12 @@ void DRV_WheelCollider::Start()
 {
     FindParts();
     const DRV_Settings& settings = DRV_Settings::Instance();
+    // The tyre's own stiffness is its compound, the grip it brings to every ground; read it
+    // before the ground rows start writing the curves.
+    if (const eng::WheelCollider* wheel = wheelCollider()) {
+        forwardTyreStiffness = wheel->forwardFriction.stiffness;
+        sidewaysTyreStiffness = wheel->sidewaysFriction.stiffness;
+    }
     CheckBehavior();
     if (!settings.dontUseSkidmarks) {
         skidmarksManager = world().FindObjectOfType<DRV_SkidmarksManager>();
@@ -395,8 +401,9 @@ void DRV_WheelCollider::Frictions(DRV_CarControllerV3& car, const GroundHit& hit
     const auto& row = GroundRow();
     const bool rear = Is(car.RearLeftWheelCollider, this) || Is(car.RearRightWheelCollider, this);
     const float handbrakeGrip = rear && car.handbrakeInput > 0.75f ? 0.75f : 1.0f;
-    forwardFrictionCurve.stiffness = row.forwardStiffness;
-    sidewaysFrictionCurve.stiffness = handbrakeGrip * row.sidewaysStiffness * tractionHelpedSidewaysStiffness;
+    forwardFrictionCurve.stiffness = forwardTyreStiffness * row.forwardStiffness;
+    sidewaysFrictionCurve.stiffness =
+        handbrakeGrip * sidewaysTyreStiffness * row.sidewaysStiffness * tractionHelpedSidewaysStiffness;
     if (const auto* preset = DRV_Settings::Instance().selectedBehaviorType(); preset && preset->applyExternalWheelFrictions) {
         Drift(car, hit);
     }
@@ -488,12 +495,12 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
 void DRV_WheelCollider::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "wheelModel", wheelModel);
-    eng::Field(v, "camber", camber);
+    eng::Field(v, "camber", camber, eng::Limits{-30, 30});
     eng::Field(v, "canSteer", canSteer);
-    eng::Field(v, "steeringMultiplier", steeringMultiplier);
-    eng::Field(v, "minForwardStiffness", minForwardStiffness);
-    eng::Field(v, "maxForwardStiffness", maxForwardStiffness);
-    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness);
-    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness);
+    eng::Field(v, "steeringMultiplier", steeringMultiplier, eng::Limits{-2, 2});
+    eng::Field(v, "minForwardStiffness", minForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxForwardStiffness", maxForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness, eng::Limits{0, 10});
     eng::Field(v, "audioClip", audioClip);
 }

@@ -49,6 +49,10 @@ public:
     std::int32_t groundIndex = 0;          // row of the ground-material table
     FrictionCurve forwardFrictionCurve, sidewaysFrictionCurve;
     float tractionHelpedSidewaysStiffness = 1.0f;
+    // The tyre compound's grip on any ground: the physics wheel's curve stiffness as authored,
+    // multiplied into every ground row's stiffness.
+    float forwardTyreStiffness = 1.0f;
+    float sidewaysTyreStiffness = 1.0f;
     float wheelSlipAmountForward = 0.0f, wheelSlipAmountSideways = 0.0f;
     float totalSlip = 0.0f;
     eng::Handle<DRV_SkidmarksManager> skidmarksManager;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,13 @@ constexpr float kBrakeTimeout = 30.0f;   // s
 constexpr float kCircleRadius = 50.0f;   // m
 constexpr float kCircleRun = 90.0f;      // s
 constexpr float kCircleWindow = 5.0f;    // s over which a held speed is averaged
+// Roll is read in the linear range of cornering, as a roll gradient is on real cars.
+constexpr float kRollLowG = 0.1f;
+constexpr float kRollHighG = 0.5f;
+constexpr float kGravity = 9.81f;        // m/s²
+constexpr float kLockSpeed = 100.0f;     // km/h held through the full-lock turn
+constexpr float kLockRun = 8.0f;         // s of full lock
+constexpr float kLockWindow = 3.0f;      // last seconds over which the slip is averaged
 // A wheel surface speed of 1 (rpm × radius / 2.9) is this many km/h of real speed.
 constexpr float kWheelSpeedToKmh = 2.9f * 2.0f * eng::kPi / 60.0f * eng::kKmhPerMs;
 
@@ -32,6 +41,17 @@ void Hold(DRV_CarControllerV3& car)
 }
 
 eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0.0f, v.z}; }
+
+// A JSON string: quotes and backslashes escaped.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
 
 std::string Number(const std::optional<float>& value)
 {
@@ -109,7 +129,8 @@ eng::Result<std::optional<float>> VehicleDyno::Braking(const eng::Resources& res
     return std::optional<float>{eng::Distance(start, Flat(car.transform().position()))};
 }
 
-eng::Result<float> VehicleDyno::Circle(const eng::Resources& resources, std::string_view vehicle, std::uint64_t seed)
+eng::Result<float> VehicleDyno::Circle(const eng::Resources& resources, std::string_view vehicle, std::uint64_t seed,
+                                       Report& report)
 {
     VehicleProvingGround ground(resources, seed);
     eng::Result<DRV_CarControllerV3*> spawned = ground.Spawn(vehicle);
@@ -128,6 +149,8 @@ eng::Result<float> VehicleDyno::Circle(const eng::Resources& resources, std::str
     std::deque<std::pair<float, float>> recent;   // (speed, |error|)
     float targetKmh = 20.0f;
     float best = 0.0f;
+    std::vector<std::pair<float, float>> gAndRoll;   // on the line, in the linear range
+    float highestG = 0.0f;
     for (int i = 0; i < steps; ++i) {
         const eng::Vec3 offset = Flat(car.transform().position()) - centre;
         const float error = eng::Magnitude(offset) - kCircleRadius;
@@ -145,6 +168,14 @@ eng::Result<float> VehicleDyno::Circle(const eng::Resources& resources, std::str
         car.brakeInput = eng::Clamp01(-gap / 5.0f - 0.2f);
         ground.Step();
 
+        // The circle turns right: the body leans out, to the left, raising its right side.
+        const float lateralG = car.speed / eng::kKmhPerMs * std::fabs(car.rigid->angularVelocity().y) / kGravity;
+        if (std::fabs(error) < 1.0f) {
+            highestG = std::max(highestG, lateralG);
+            if (lateralG >= kRollLowG && lateralG <= kRollHighG) {
+                gAndRoll.emplace_back(lateralG, RollDegrees(car.transform().right()));
+            }
+        }
         recent.emplace_back(car.speed, std::fabs(error));
         if (static_cast<int>(recent.size()) > window) recent.pop_front();
         if (static_cast<int>(recent.size()) == window) {
@@ -157,7 +188,64 @@ eng::Result<float> VehicleDyno::Circle(const eng::Resources& resources, std::str
             if (worst < 1.5f) best = std::max(best, static_cast<float>(sum / window));
         }
     }
+    if (highestG >= kRollHighG) report.roll_deg_per_g = RollGradient(gAndRoll);
     return best;
+}
+
+eng::Result<std::optional<float>> VehicleDyno::FullLockSlip(const eng::Resources& resources,
+                                                            std::string_view vehicle, std::uint64_t seed)
+{
+    VehicleProvingGround ground(resources, seed);
+    eng::Result<DRV_CarControllerV3*> spawned = ground.Spawn(vehicle);
+    if (!spawned) return spawned.error();
+    DRV_CarControllerV3& car = **spawned;
+    Hold(car);
+    ground.Run(kSettle);
+
+    const float dt = VehicleProvingGround::kStep;
+    const int limit = static_cast<int>(kTopSpeedWindow / dt);
+    for (int i = 0; i < limit && car.speed < kLockSpeed; ++i) {
+        car.gasInput = 1.0f;
+        ground.Step();
+    }
+    if (car.speed < kLockSpeed) return std::optional<float>{};
+    const int steps = static_cast<int>(kLockRun / dt);
+    const int window = static_cast<int>(kLockWindow / dt);
+    double sum = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const float gap = kLockSpeed - car.speed;
+        car.steerInput = 1.0f;
+        car.gasInput = eng::Clamp01(gap / 5.0f);
+        car.brakeInput = eng::Clamp01(-gap / 5.0f - 0.2f);
+        ground.Step();
+        if (i >= steps - window) sum += BodySlipDegrees(car.transform().forward(), car.rigid->velocity());
+    }
+    return std::optional<float>{static_cast<float>(sum / window)};
+}
+
+float VehicleDyno::RollDegrees(eng::Vec3 right)
+{
+    return std::asin(eng::Clamp(right.y / std::max(eng::Magnitude(right), 1e-6f), -1.0f, 1.0f)) * eng::kRad2Deg;
+}
+
+float VehicleDyno::BodySlipDegrees(eng::Vec3 forward, eng::Vec3 velocity)
+{
+    const eng::Vec3 heading = Flat(forward);
+    const eng::Vec3 travel = Flat(velocity);
+    if (eng::Magnitude(travel) < 1.0f || eng::Magnitude(heading) < 1e-6f) return 0.0f;
+    return eng::Angle(heading, travel);
+}
+
+std::optional<float> VehicleDyno::RollGradient(const std::vector<std::pair<float, float>>& gAndRoll)
+{
+    double gg = 0.0;
+    double gr = 0.0;
+    for (const auto& [g, roll] : gAndRoll) {
+        gg += static_cast<double>(g) * g;
+        gr += static_cast<double>(g) * roll;
+    }
+    if (gg <= 0.0) return std::nullopt;
+    return static_cast<float>(gr / gg);
 }
 
 eng::Result<VehicleDyno::Report> VehicleDyno::Measure(const eng::Resources& resources, std::string_view vehicle,
@@ -174,9 +262,12 @@ eng::Result<VehicleDyno::Report> VehicleDyno::Measure(const eng::Resources& reso
     eng::Result<std::optional<float>> absOff = Braking(resources, vehicle, seed, false);
     if (!absOff) return absOff.error();
     report.brake_abs_off_m = *absOff;
-    eng::Result<float> circle = Circle(resources, vehicle, seed);
+    eng::Result<float> circle = Circle(resources, vehicle, seed, report);
     if (!circle) return circle.error();
     report.circle_50m_kmh = *circle;
+    eng::Result<std::optional<float>> slip = FullLockSlip(resources, vehicle, seed);
+    if (!slip) return slip.error();
+    report.full_lock_slip_deg = *slip;
     return report;
 }
 
@@ -186,16 +277,16 @@ std::string VehicleDyno::ToJson(const Report& r)
     for (std::size_t i = 0; i < r.upshift_kmh.size(); ++i) {
         shifts += (i ? ", " : "") + fmt::format("{:.1f}", r.upshift_kmh[i]);
     }
-    std::string name;
-    for (const char c : r.vehicle) {
-        if (c == '"' || c == '\\') name += '\\';
-        name += c;
-    }
+    const std::string lap = r.track.empty() ? std::string()
+                                            : fmt::format(", \"track\": {}, \"point_mass_lap_s\": {}", Quoted(r.track),
+                                                          Number(r.point_mass_lap_s));
     return fmt::format(
-        "{{\"vehicle\": \"{}\", \"accel_0_100_s\": {}, \"top_speed_kmh\": {:.1f}, \"brake_100_0_m\": "
-        "{{\"abs_on\": {}, \"abs_off\": {}}}, \"upshift_kmh\": [{}], \"circle_50m_kmh\": {:.1f}}}",
-        name, Number(r.accel_0_100_s), r.top_speed_kmh, Number(r.brake_abs_on_m), Number(r.brake_abs_off_m), shifts,
-        r.circle_50m_kmh);
+        "{{\"vehicle\": {}, \"accel_0_100_s\": {}, \"top_speed_kmh\": {:.1f}, \"brake_100_0_m\": "
+        "{{\"abs_on\": {}, \"abs_off\": {}}}, \"upshift_kmh\": [{}], \"circle_50m_kmh\": {:.1f}, "
+        "\"roll_deg_per_g\": {}, \"full_lock_slip_deg\": {}{}}}",
+        Quoted(r.vehicle), Number(r.accel_0_100_s), r.top_speed_kmh, Number(r.brake_abs_on_m),
+        Number(r.brake_abs_off_m), shifts, r.circle_50m_kmh, Number(r.roll_deg_per_g), Number(r.full_lock_slip_deg),
+        lap);
 }
 
 std::string VehicleDyno::ToText(const Report& r)
@@ -206,14 +297,25 @@ std::string VehicleDyno::ToText(const Report& r)
     }
     const auto seconds = [](const std::optional<float>& v) { return v ? fmt::format("{:.1f} s", *v) : "not reached"; };
     const auto metres = [](const std::optional<float>& v) { return v ? fmt::format("{:.1f} m", *v) : "not measured"; };
+    const std::string rollText =
+        r.roll_deg_per_g ? fmt::format("{:.1f} deg/g", *r.roll_deg_per_g) : "not measured (under 0.5 g)";
+    const std::string slipText = r.full_lock_slip_deg
+                                     ? fmt::format("{:.1f} deg at {:.0f} km/h", *r.full_lock_slip_deg, kLockSpeed)
+                                     : "not measured";
+    const std::string lap =
+        r.track.empty() ? std::string()
+                        : fmt::format("  point-mass lap       {} on {}\n", seconds(r.point_mass_lap_s), r.track);
     return fmt::format("{}\n"
                        "  0-100 km/h           {}\n"
                        "  top speed in 60 s    {:.1f} km/h (maxspeed {:.0f}, gearing limit {:.1f})\n"
                        "  100-0 km/h, ABS on   {}\n"
                        "  100-0 km/h, ABS off  {}\n"
                        "  up-shifts at         {} km/h\n"
-                       "  50 m circle          {:.1f} km/h\n",
+                       "  50 m circle          {:.1f} km/h\n"
+                       "  body roll            {}\n"
+                       "  full-lock slip       {}\n"
+                       "{}",
                        r.vehicle, seconds(r.accel_0_100_s), r.top_speed_kmh, r.maxspeed_kmh, r.gearing_limit_kmh,
                        metres(r.brake_abs_on_m), metres(r.brake_abs_off_m), shifts.empty() ? "none" : shifts,
-                       r.circle_50m_kmh);
+                       r.circle_50m_kmh, rollText, slipText, lap);
 }

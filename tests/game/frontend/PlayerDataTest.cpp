@@ -89,6 +89,33 @@ INSTANTIATE_TEST_SUITE_P(Operations, PlayerDataBalanceTest, ::testing::Values(
                 {"Save Currency: 0", "Player data has been reset."}}),
     [](const ::testing::TestParamInfo<BalanceCase>& param) { return std::string(param.param.name); });
 
+struct WrongCurrencyCase {
+    const char* name;
+    std::function<void(eng::SettingsStore&)> store;
+};
+void PrintTo(const WrongCurrencyCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerDataWrongCurrencyTest : public PlayerDataFixture, public ::testing::TestWithParam<WrongCurrencyCase> {};
+
+TEST_P(PlayerDataWrongCurrencyTest, ReadsAsANewPlayerSaysSoAndIsReplacedByAnInt)
+{
+    GetParam().store(*store);
+    PlayerData::currency = 7;
+    PlayerData::LoadCurrency();
+    EXPECT_EQ(PlayerData::currency, 100);
+    EXPECT_EQ(store->FindInt("Currency"), std::optional<int>(100));
+    EXPECT_TRUE(log.Contains(eng::log::Level::Warning, "\"Currency\" is not an integer"));
+    EXPECT_TRUE(log.Contains("Player data has been reset."));
+    PlayerData::AddCurrency(50);
+    EXPECT_EQ(store->FindInt("Currency"), std::optional<int>(150));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlayerDataWrongCurrencyTest,
+    ::testing::Values(WrongCurrencyCase{"AString", [](eng::SettingsStore& s) { s.SetString("Currency", "5000"); }},
+                      WrongCurrencyCase{"AFloat", [](eng::SettingsStore& s) { s.SetFloat("Currency", 5000.0f); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 class PlayerDataTest : public PlayerDataFixture, public ::testing::Test {};
 
 TEST_F(PlayerDataTest, FirstLoadKeepsKeysWrittenEarlier)

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,16 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
         const char* what;
     };
     const Broken cases[] = {
-        {[](HeadlessRaceSetup& s) { s.laps = 0; }, "laps"},
+        {[](HeadlessRaceSetup& s) { s.laps = 0; }, "laps: must be from 1 to 1000, not 0"},
+        {[](HeadlessRaceSetup& s) { s.laps = 100000; }, "laps: must be from 1 to 1000, not 100000"},
         {[](HeadlessRaceSetup& s) { s.type = static_cast<RaceType>(9); }, "race type"},
-        {[](HeadlessRaceSetup& s) { s.timeLimit = -1.0; }, "time limit"},
+        {[](HeadlessRaceSetup& s) { s.opponents = 0; }, "opponents: must be from 1 to 9 in Elimination races, not 0"},
+        {[](HeadlessRaceSetup& s) { s.opponents = 1000; }, "opponents: must be from 1 to 9 in Elimination races, not 1000"},
+        {[](HeadlessRaceSetup& s) { s.vehicle = 5; }, "vehicle: must be from 0 to 4 (the track's 5 player vehicles), not 5"},
+        {[](HeadlessRaceSetup& s) { s.vehicle = -1; }, "vehicle: must be from 0 to 4"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = -1.0; }, "timeLimit: must be above 0 and at most 1e+06 seconds, not -1"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = 1e308; }, "timeLimit: must be above 0 and at most 1e+06 seconds, not 1e+308"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = std::nan(""); }, "timeLimit: must be above 0"},
     };
     for (const auto& [spoil, what] : cases) {
         HeadlessRaceSetup bad = ShortRace(RaceType::Elimination, 1, AiDifficulty::Easy, 1);

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/math/Rotation.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -79,7 +85,70 @@ TEST(VehicleDynoTest, ReportsOneJsonObjectWithNullsForWhatWasNotMeasured)
     report.circle_50m_kmh = 72.8f;
     EXPECT_EQ(VehicleDyno::ToJson(report),
               "{\"vehicle\": \"Van\", \"accel_0_100_s\": 15.3, \"top_speed_kmh\": 153.5, \"brake_100_0_m\": "
-              "{\"abs_on\": 43.1, \"abs_off\": null}, \"upshift_kmh\": [19.9, 39.7], \"circle_50m_kmh\": 72.8}");
+              "{\"abs_on\": 43.1, \"abs_off\": null}, \"upshift_kmh\": [19.9, 39.7], \"circle_50m_kmh\": 72.8, "
+              "\"roll_deg_per_g\": null, \"full_lock_slip_deg\": null}");
+    report.roll_deg_per_g = 5.96f;
+    report.full_lock_slip_deg = 4.04f;
+    const std::string json = VehicleDyno::ToJson(report);
+    EXPECT_NE(json.find("\"roll_deg_per_g\": 6.0, \"full_lock_slip_deg\": 4.0}"), std::string::npos) << json;
+    const std::string text = VehicleDyno::ToText(report);
+    EXPECT_NE(text.find("body roll            6.0 deg/g"), std::string::npos) << text;
+    EXPECT_NE(text.find("full-lock slip       4.0 deg at 100 km/h"), std::string::npos) << text;
+    EXPECT_EQ(text.find("point-mass"), std::string::npos) << "no track, no lap";
+    report.track = "Coastway";
+    report.point_mass_lap_s = 93.24f;
+    const std::string withLap = VehicleDyno::ToJson(report);
+    EXPECT_NE(withLap.find("\"full_lock_slip_deg\": 4.0, \"track\": \"Coastway\", \"point_mass_lap_s\": 93.2}"),
+              std::string::npos)
+        << withLap;
+    EXPECT_NE(VehicleDyno::ToText(report).find("point-mass lap       93.2 s on Coastway"), std::string::npos);
+}
+
+TEST(VehicleDynoTest, RollAndSlipReadKnownPosesAndAKnownGradient)
+{
+    const eng::Vec3 up{0.0f, 1.0f, 0.0f};
+    // A body rolled 4 degrees onto its left side: its right axis points 4 degrees above level.
+    const eng::Quat leftSideDown = eng::AngleAxis(4.0f, eng::Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(VehicleDyno::RollDegrees(leftSideDown * eng::Vec3(1.0f, 0.0f, 0.0f)), 4.0f, 1e-3f);
+    EXPECT_NEAR(VehicleDyno::RollDegrees(eng::Vec3(1.0f, 0.0f, 0.0f)), 0.0f, 1e-6f);
+
+    const eng::Vec3 north{0.0f, 0.0f, 1.0f};
+    const eng::Vec3 travel = eng::AngleAxis(12.0f, up) * north * 27.0f;
+    EXPECT_NEAR(VehicleDyno::BodySlipDegrees(north, travel), 12.0f, 1e-3f);
+    EXPECT_NEAR(VehicleDyno::BodySlipDegrees(north, north * 27.0f + up * 5.0f), 0.0f, 1e-3f) << "climbing is no slip";
+    EXPECT_EQ(VehicleDyno::BodySlipDegrees(north, eng::Vec3(0.5f, 0.0f, 0.0f)), 0.0f) << "no travel, no slip";
+
+    // Roll that grows 3 degrees per g, with noise that cancels, fits to 3.
+    EXPECT_NEAR(*VehicleDyno::RollGradient({{0.1f, 0.3f}, {0.2f, 0.7f}, {0.2f, 0.5f}, {0.4f, 1.2f}}), 3.0f, 1e-4f);
+    EXPECT_FALSE(VehicleDyno::RollGradient({}).has_value());
+}
+
+TEST(VehicleDynoTest, StifferAntiRollBarsRollLessOnTheCircle)
+{
+    const eng::Resources resources(RACER_ASSETS_DIR);
+    VehicleDyno::Report shipped;
+    ASSERT_TRUE(VehicleDyno::Circle(resources, "Van", 1, shipped).ok());
+    ASSERT_TRUE(shipped.roll_deg_per_g.has_value());
+    EXPECT_GT(*shipped.roll_deg_per_g, 0.5f) << "the body leans out of the turn";
+
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "stiff_van";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(RACER_ASSETS_DIR, folder, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = folder / "vehicles" / "Van.json";
+    nlohmann::json van = nlohmann::json::parse(std::ifstream(file));
+    for (auto& component : van["object"]["components"]) {
+        if (component["type"] != "DRV_CarControllerV3") continue;
+        component["antiRollFrontHorizontal"] = 40000;
+        component["antiRollRearHorizontal"] = 40000;
+    }
+    std::ofstream(file) << van.dump(2);
+    VehicleDyno::Report stiff;
+    ASSERT_TRUE(VehicleDyno::Circle(eng::Resources(folder), "Van", 1, stiff).ok());
+    ASSERT_TRUE(stiff.roll_deg_per_g.has_value());
+    EXPECT_LT(*stiff.roll_deg_per_g, 0.6f * *shipped.roll_deg_per_g);
+    std::filesystem::remove_all(folder);
+    DRV_Settings::UseResources(nullptr);
+    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
@@ -93,6 +162,8 @@ TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
     EXPECT_EQ(first->brake_abs_on_m, second->brake_abs_on_m);
     EXPECT_EQ(first->circle_50m_kmh, second->circle_50m_kmh);
     EXPECT_EQ(first->upshift_kmh, second->upshift_kmh);
+    EXPECT_EQ(first->roll_deg_per_g, second->roll_deg_per_g);
+    EXPECT_EQ(first->full_lock_slip_deg, second->full_lock_slip_deg);
     DRV_Settings::UseResources(nullptr);
     DRV_GroundMaterials::UseResources(nullptr);
 }

@@ -53,9 +53,11 @@ TEST_P(BiasedDriveTest, SplitsTheTorqueBetweenTheAxles)
     car.wheelTypeChoise = WheelType::BIASED;
     car.biasedWheelTorque = GetParam().rearPercent;
     car.TCS = false;
-    for (int i = 0; i < 40; ++i) {
+    // Past the launch, and a few steps clear of any shift, during which no wheel is driven.
+    for (int i = 0, clear = 0; i < 40 || clear < 5; ++i) {
         car.gasInput = 1.0f;
         Step();
+        clear = car.changingGear ? 0 : clear + 1;
     }
     EXPECT_EQ(car.FrontLeftWheelCollider->motorTorque() > 0.0f, GetParam().frontDriven);
     EXPECT_EQ(car.FrontRightWheelCollider->motorTorque() > 0.0f, GetParam().frontDriven);
@@ -146,8 +148,11 @@ TEST_F(WheelTest, AWheelOnGrassTakesTheGrassRow)
     for (const auto& handle : car.allWheelColliders) {
         EXPECT_EQ(handle->groundIndex, grass);
         const eng::WheelCollider& physics = *handle->wheelCollider();
-        EXPECT_EQ(physics.forwardFriction.stiffness, row.forwardStiffness);
-        EXPECT_NEAR(physics.sidewaysFriction.stiffness, row.sidewaysStiffness * handle->tractionHelpedSidewaysStiffness, 1e-6f);
+        // The ground row scales the tyre's own grip.
+        EXPECT_NEAR(physics.forwardFriction.stiffness, handle->forwardTyreStiffness * row.forwardStiffness, 1e-6f);
+        EXPECT_NEAR(physics.sidewaysFriction.stiffness,
+                    handle->sidewaysTyreStiffness * row.sidewaysStiffness * handle->tractionHelpedSidewaysStiffness, 1e-6f);
+        EXPECT_LT(handle->sidewaysTyreStiffness, 1.0f) << "the hatchback's tyres grip less than the reference";
         EXPECT_EQ(physics.wheelDampingRate, row.damp);
         EXPECT_EQ(handle->audioClip, row.groundSound);
     }
