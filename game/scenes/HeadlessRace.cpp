@@ -1,5 +1,6 @@
 #include "game/scenes/HeadlessRace.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/FixedFrameSource.h"
@@ -155,6 +156,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
 
     eng::World world(setup.seed);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     world.AddSubsystem<eng::SceneFiles>(world, resources);
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, resources);

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +130,25 @@ Check Measure(const Sound& sound, const Signal& decoded)
     return c;
 }
 
+// Beside each class's layers: the rpm each was recorded at, so the game can pitch a layer by
+// the engine's rpm over the rpm it was made at.
+bool WriteLayerRpms(const std::filesystem::path& out)
+{
+    for (const EngineVoice& v : EngineVoices()) {
+        const std::filesystem::path file = out / "engine" / v.name / "layers.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        if (!f) {
+            fmt::print(stderr, "{}: cannot write\n", file.string());
+            return false;
+        }
+        fmt::print(f, "{{\"idle\": {:g}, \"low\": {:g}, \"mid\": {:g}, \"high\": {:g}}}\n", v.idleRpm, v.lowRpm,
+                   v.midRpm, v.highRpm);
+        std::fclose(f);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +165,7 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, argc, argv);
 
     int failures = 0;
+    if (!checkOnly && !WriteLayerRpms(out)) ++failures;
     for (const Sound& sound : Catalogue()) {
         if (!only.empty() && sound.path.find(only) == std::string::npos) continue;
         const std::filesystem::path file = std::filesystem::path(out) / (sound.path + ".ogg");

@@ -28,3 +28,27 @@ TEST(NoDeviceTest, FallsBackToTheSilentOutputAndSaysSoOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OutputSwitchTest, SoundsPlayingWhenTheDeviceOpensGoOnThere)
+{
+    audio_test::AudioWorld scene(eng::AudioOutput::Silent);
+    auto& source = scene.world->CreateObject("Car").AddComponent<eng::AudioSource>();
+    source.SetClip(audio_test::Tone("engine", 0.2f, 110.0f));
+    source.loop = true;
+    source.Play();
+    source.PlayOneShot(audio_test::Tone("crash", 0.3f, 300.0f));
+    scene.Advance(0.1f);
+
+    scene.audio->SetOutput(eng::AudioOutput::Device);
+    if (!scene.audio->hasDevice()) GTEST_SKIP() << "no OpenAL device opens here";
+    scene.output = eng::AudioOutput::Device;
+    scene.Advance(0.05f);
+    EXPECT_EQ(scene.audio->playingCount(), 2u);
+    scene.Advance(0.4f);
+    EXPECT_EQ(scene.audio->playingCount(), 1u);
+    EXPECT_TRUE(source.isPlaying());
+}
+
+} // namespace
