@@ -53,8 +53,6 @@ protected:
     ~TorqueCurveTemplateTest() override
     {
         ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
         fs::remove_all(dir);
     }
 
