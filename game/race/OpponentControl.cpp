@@ -374,8 +374,6 @@ void OpponentControl::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "difficulty", difficulty);
     eng::Field(v, "aiState", aiState);
-    eng::Field(v, "stats", stats);
-    eng::Field(v, "drv_controller", drv_controller);
     eng::Field(v, "accelerationSensitivity", accelerationSensitivity);
     eng::Field(v, "accelerationWander", accelerationWander);
     eng::Field(v, "accelerationFluctationRate", accelerationFluctationRate);
@@ -397,31 +395,9 @@ void OpponentControl::Describe(eng::FieldVisitor& v)
     eng::Field(v, "angleDistance", angleDistance);
     eng::Field(v, "sensorHeight", sensorHeight);
     eng::Field(v, "respawnTime", respawnTime);
-    eng::Field(v, "target", target);
-    eng::Field(v, "overtakeTarget", overtakeTarget);
-    eng::Field(v, "offsetTargetPos", offsetTargetPos);
-    eng::Field(v, "steerVector", steerVector);
-    eng::Field(v, "newSteer", newSteer);
-    eng::Field(v, "avoidanceSteer", avoidanceSteer);
-    eng::Field(v, "avoidOffset", avoidOffset);
-    eng::Field(v, "randomValue", randomValue);
-    eng::Field(v, "requiredSpeed", requiredSpeed);
-    eng::Field(v, "aproachingAngle", aproachingAngle);
-    eng::Field(v, "spinningAngle", spinningAngle);
-    eng::Field(v, "cautionRequired", cautionRequired);
-    eng::Field(v, "throttleSensitvity", throttleSensitvity);
-    eng::Field(v, "throttle", throttle);
-    eng::Field(v, "targetAngle", targetAngle);
-    eng::Field(v, "stuckTimer", stuckTimer);
-    eng::Field(v, "reverseTimer", reverseTimer);
-    eng::Field(v, "topSpeed", topSpeed);
-    eng::Field(v, "currentSpeed", currentSpeed);
-    eng::Field(v, "brakeSpeed", brakeSpeed);
-    eng::Field(v, "overtakeCounter", overtakeCounter);
-    eng::Field(v, "overtakeNow", overtakeNow);
-    eng::Field(v, "reverse", reverse);
-    eng::Field(v, "somethingFront", somethingFront);
-    eng::Field(v, "somethingLeft", somethingLeft);
-    eng::Field(v, "somethingRight", somethingRight);
-    eng::Field(v, "brakezone", brakezone);
+    // Found and worked out as it drives: copies remap the references, files set none of it.
+    eng::RuntimeField(v, "stats", stats);
+    eng::RuntimeField(v, "drv_controller", drv_controller);
+    eng::RuntimeField(v, "target", target);
+    eng::RuntimeField(v, "overtakeTarget", overtakeTarget);
 }
