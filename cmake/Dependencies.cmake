@@ -12,13 +12,10 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # OpenGL entry points for the renderer.
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Dear ImGui: only its draw lists and font atlas are used (the UI draws through them).
-find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-find_library(IMGUI_LIBRARY imgui REQUIRED)
-# Debian's ImGui is built against the system stb (its font rasteriser lives in libstb).
-find_library(STB_LIBRARY stb REQUIRED)
+# Debian builds it against the system stb (font rasterising and rectangle packing).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 add_library(imgui INTERFACE)
-target_include_directories(imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
-target_link_libraries(imgui INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
+target_link_libraries(imgui INTERFACE PkgConfig::IMGUI)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 

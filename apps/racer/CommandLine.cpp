@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/FixedFrameSource.h"
@@ -75,6 +76,7 @@ int RunDemo(const CommonOptions& options, int frames)
     RegisterDemoComponents();
     eng::World world(options.seed);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources->AssetsDir());
     auto& files = world.AddSubsystem<eng::SceneFiles>(world, *resources);
     world.AddScene("Demo", files.Builder("scenes/Demo"));
     if (const eng::Status loaded = world.LoadSceneNow("Demo"); !loaded) {

@@ -55,6 +55,7 @@ void Input::ClearEdges()
     for (auto& t : touchList) {
         t.phase = Touch::Phase::Stationary;
         t.delta = glm::vec2(0.0f);
+        t.beganThisFrame = false;
     }
     for (auto& pad : pads) {
         pad.down.fill(false);
@@ -99,7 +100,7 @@ void Input::Apply(const InputEvent& e)
     case Type::MouseWheel: wheel += e.value; break;
     case Type::FingerDown: {
         if (FindTouch(e.index) || static_cast<int>(touchList.size()) >= kMaxTouches) break;
-        touchList.push_back({e.index, e.position, glm::vec2(0.0f), Touch::Phase::Began});
+        touchList.push_back({e.index, e.position, glm::vec2(0.0f), Touch::Phase::Began, true});
         anyDown = true;
         break;
     }

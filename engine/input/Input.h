@@ -38,6 +38,7 @@ public:
         glm::vec2 position{0.0f};
         glm::vec2 delta{0.0f};    // movement this frame, pixels
         Phase phase = Phase::Began;
+        bool beganThisFrame = false;   // also true for a tap that began and ended in one frame
     };
     static constexpr int kMaxTouches = 10;
     static constexpr int kMouseButtons = 5;

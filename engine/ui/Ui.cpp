@@ -240,7 +240,7 @@ void Ui::BeginFrame()
         PointerState& p = PointerFor(t.id);
         p.seen = true;
         const bool ended = t.phase == Input::Touch::Phase::Ended;
-        Pointer(p, t.position, !ended, t.phase == Input::Touch::Phase::Began, ended, 0.0f);
+        Pointer(p, t.position, !ended, t.beganThisFrame, ended, 0.0f);
         if (ended) p.seen = false;   // a lifted finger leaves
     }
     // Pointers gone without an up (a finger the system cancelled) let go of what they held.
@@ -413,18 +413,20 @@ void Ui::Navigate(glm::ivec2 direction)
     const glm::vec2 from = centre(*current);
     const glm::vec2 dir = glm::normalize(glm::vec2(direction));
     Selectable* best = nullptr;
-    float bestScore = 0.0f;
+    float bestCost = 0.0f;
     for (const auto& h : navigables) {
         auto* s = static_cast<Selectable*>(h.Get());
         if (!usable(s)) continue;
         const glm::vec2 d = centre(*s) - from;
         const float along = glm::dot(d, dir);
-        const float distance = glm::length(d);
-        if (along <= 1.0f || distance <= 0.0f) continue;
-        // Prefer what lies straight ahead and near: the cosine over the distance.
-        const float score = (along / distance) / distance;
-        if (score > bestScore) {
-            bestScore = score;
+        if (along <= 1.0f) continue;
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (along < 0.5f * across) continue;   // more beside than ahead
+        // Near and straight ahead beats far or off to the side: sideways distance counts double,
+        // so a row's neighbour wins over a widget diagonally below.
+        const float cost = along + 2.0f * across;
+        if (!best || cost < bestCost) {
+            bestCost = cost;
             best = s;
         }
     }
@@ -498,6 +500,8 @@ void Ui::ClosePopup(Dropdown& dropdown)
 const ImDrawData* Ui::Draw(int framebufferWidth, int framebufferHeight)
 {
     if (framebufferWidth <= 0 || framebufferHeight <= 0) return nullptr;
+    // Others may keep an ImGui context of their own (a debug overlay): leave theirs current.
+    ImGuiContext* const previous = ImGui::GetCurrentContext();
     if (!imgui->context) {
         imgui->context = ImGui::CreateContext();
         ImGui::SetCurrentContext(imgui->context);
@@ -550,6 +554,7 @@ const ImDrawData* Ui::Draw(int framebufferWidth, int framebufferHeight)
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
+    ImGui::SetCurrentContext(previous);
     return data && data->CmdListsCount > 0 && data->TotalVtxCount > 0 ? data : nullptr;
 }
 

@@ -15,6 +15,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kTumblehome = 0.86f;      // top edge half width over the shoulder's
 constexpr float kRockerTuck = 0.96f;      // underside edge half width over the shoulder's
 constexpr float kShoulderHeight = 0.5f;   // of the way from underside to top line
+constexpr float kSillHeight = 0.09f;      // metres of black sill above the underside
 constexpr float kEndRounding = 0.5f;      // metres at each end over which the plan view narrows
 constexpr float kEndNarrowing = 0.07f;    // of the half width, at the very ends
 constexpr float kLampProud = 0.006f;      // lamps stand out of the body's ends to the template's
@@ -79,9 +80,29 @@ void Box(MeshWriter& mesh, BodySlot slot, Vec3 centre, Vec3 size)
     for (const auto& f : faces) OutwardQuad(mesh, slot, p[f[0]], p[f[1]], p[f[2]], p[f[3]], centre);
 }
 
+void Insert(SideProfile& profile, float z, float bottom, float top)
+{
+    const auto at = std::lower_bound(profile.begin(), profile.end(), z, [](const ProfileStation& s, float v) { return s.z < v; });
+    if (at != profile.end() && std::abs(at->z - z) < 0.005f) return;
+    if (at != profile.begin() && std::abs((at - 1)->z - z) < 0.005f) return;
+    profile.insert(at, ProfileStation{z, bottom, top});
+}
+
+// The top line between its stations.
+float TopAt(const SideProfile& profile, float z)
+{
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+        if (z <= profile[i + 1].z) {
+            const float t = (z - profile[i].z) / std::max(profile[i + 1].z - profile[i].z, 1e-6f);
+            return profile[i].top + (profile[i + 1].top - profile[i].top) * std::clamp(t, 0.0f, 1.0f);
+        }
+    }
+    return profile.back().top;
+}
+
 class BodyBuilder {
 public:
-    explicit BodyBuilder(const VehicleShape& vehicle) : shape(vehicle), mesh(kBodySlots) {}
+    BodyBuilder(const VehicleShape& vehicle, bool rearWing) : shape(vehicle), mesh(kBodySlots), hasRearWing(rearWing) {}
 
     eng::MeshData Build()
     {
@@ -92,6 +113,7 @@ public:
         Greenhouse();
         Lamps();
         Mirrors();
+        if (hasRearWing) RearWing();
         return mesh.Finish();
     }
 
@@ -104,11 +126,13 @@ private:
     }
 
     // The cross-section at a station, right side from the underside up; the left mirrors it.
-    std::array<Vec3, 3> Section(const ProfileStation& s) const
+    std::array<Vec3, 4> Section(const ProfileStation& s) const
     {
         const float w = HalfWidthAt(s.z);
         const float shoulder = std::clamp(shape.BodyBottom() + kShoulderHeight * shape.bodySize.y, s.bottom, s.top);
-        return {Vec3{kRockerTuck * w, s.bottom, s.z}, Vec3{w, shoulder, s.z}, Vec3{kTumblehome * w, s.top, s.z}};
+        const float sill = std::min(s.bottom + kSillHeight, shoulder);
+        return {Vec3{kRockerTuck * w, s.bottom, s.z}, Vec3{0.99f * w, sill, s.z}, Vec3{w, shoulder, s.z},
+                Vec3{kTumblehome * w, s.top, s.z}};
     }
 
     Vec2 PaintUv(Vec3 p) const
@@ -125,24 +149,40 @@ private:
     {
         const Vec3 axis{0.0f, shape.bodyCentre.y, 0.0f};
         for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
-            const std::array<Vec3, 3> a = Section(profile[i]);
-            const std::array<Vec3, 3> b = Section(profile[i + 1]);
+            const std::array<Vec3, 4> a = Section(profile[i]);
+            const std::array<Vec3, 4> b = Section(profile[i + 1]);
             const Vec3 inside = axis + Vec3{0.0f, 0.0f, 0.5f * (profile[i].z + profile[i + 1].z)};
-            for (std::size_t k = 0; k + 1 < 3; ++k) {
-                const BodySlot slot = BodySlot::Paint;
+            for (std::size_t k = 0; k + 1 < a.size(); ++k) {
+                const BodySlot slot = k == 0 ? BodySlot::Trim : BodySlot::Paint;
                 PaintedQuad(slot, a[k], a[k + 1], b[k + 1], b[k], inside);
                 PaintedQuad(slot, Mirror(a[k]), Mirror(a[k + 1]), Mirror(b[k + 1]), Mirror(b[k]), inside);
             }
-            PaintedQuad(BodySlot::Paint, a[2], Mirror(a[2]), Mirror(b[2]), b[2], inside);
+            PaintedQuad(BodySlot::Paint, a[3], Mirror(a[3]), Mirror(b[3]), b[3], inside);
             PaintedQuad(BodySlot::Trim, a[0], Mirror(a[0]), Mirror(b[0]), b[0], inside);
         }
         const Vec3 centre = axis + Vec3{0.0f, 0.0f, shape.bodyCentre.z};
         for (const ProfileStation* end : {&profile.front(), &profile.back()}) {
-            const std::array<Vec3, 3> s = Section(*end);
+            const std::array<Vec3, 4> s = Section(*end);
             // Bumper below the shoulder, paint above.
             PaintedQuad(BodySlot::Trim, s[0], s[1], Mirror(s[1]), Mirror(s[0]), centre);
-            PaintedQuad(BodySlot::Paint, s[1], s[2], Mirror(s[2]), Mirror(s[1]), centre);
+            PaintedQuad(BodySlot::Trim, s[1], s[2], Mirror(s[2]), Mirror(s[1]), centre);
+            PaintedQuad(BodySlot::Paint, s[2], s[3], Mirror(s[3]), Mirror(s[2]), centre);
         }
+    }
+
+    // A black wing on posts over the tail.
+    void RearWing()
+    {
+        const ProfileStation& tail = profile.front();
+        const float z = tail.z + 0.22f;
+        const float top = TopAt(profile, z);
+        const float half = 0.46f * shape.bodySize.x;
+        const float blade = top + 0.2f;
+        for (const float side : {1.0f, -1.0f}) {
+            Box(mesh, BodySlot::Trim, {side * 0.6f * half, 0.5f * (top + blade), z}, {0.05f, blade - top + 0.02f, 0.12f});
+            Box(mesh, BodySlot::Paint, {side * half, blade + 0.01f, z}, {0.03f, 0.14f, 0.3f});   // end plates
+        }
+        Box(mesh, BodySlot::Trim, {0.0f, blade + 0.02f, z}, {2.0f * half, 0.035f, 0.28f});
     }
 
     void PaintedQuad(BodySlot slot, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside)
@@ -174,7 +214,19 @@ private:
         const float frame = 0.05f;
 
         FramedWindow(mesh, {Mirror(bfr), bfr, rfr, Mirror(rfr)}, frame, inside);   // windscreen
-        FramedWindow(mesh, {brr, Mirror(brr), Mirror(rrr), rrr}, frame, inside);   // rear window
+        if (isBox) {
+            // Two doors at the back, windows in their upper halves.
+            const std::array<Vec3, 4> back{brr, Mirror(brr), Mirror(rrr), rrr};
+            const Vec3 midBase = Bilinear(back, 0.0f, 0.5f);
+            const Vec3 midBaseRight = Bilinear(back, 1.0f, 0.5f);
+            OutwardQuad(mesh, BodySlot::Paint, back[0], back[1], midBaseRight, midBase, inside);
+            for (const auto& [s0, s1] : {std::pair{0.0f, 0.5f}, std::pair{0.5f, 1.0f}}) {
+                FramedWindow(mesh, {Bilinear(back, s0, 0.5f), Bilinear(back, s1, 0.5f), Bilinear(back, s1, 1.0f), Bilinear(back, s0, 1.0f)},
+                             2.0f * frame, inside);
+            }
+        } else {
+            FramedWindow(mesh, {brr, Mirror(brr), Mirror(rrr), rrr}, frame, inside);   // rear window
+        }
         OutwardQuad(mesh, BodySlot::Paint, rfr, Mirror(rfr), Mirror(rrr), rrr, PaintUv(rfr), PaintUv(rfr), PaintUv(rrr), PaintUv(rrr),
                     inside);
         OutwardQuad(mesh, BodySlot::Trim, bfr, Mirror(bfr), Mirror(brr), brr, inside);   // closes it, inside the body
@@ -234,34 +286,15 @@ private:
         const float front = std::min(shape.cabinCentre.z + 0.5f * shape.cabinSize.z, shape.BodyFront() - 0.3f);
         const float halfWidth = std::min(0.5f * shape.cabinSize.x, kTumblehome * 0.5f * shape.bodySize.x);
         for (const float side : {1.0f, -1.0f}) {
-            Box(mesh, BodySlot::Paint, {side * (halfWidth + 0.07f), shape.BodyTop() + 0.1f, front - 0.15f}, {0.14f, 0.09f, 0.07f});
+            Box(mesh, BodySlot::Paint, {side * (halfWidth + 0.06f), shape.BodyTop() + 0.07f, front - 0.12f}, {0.14f, 0.09f, 0.07f});
         }
     }
 
     const VehicleShape& shape;
     MeshWriter mesh;
+    bool hasRearWing = false;
     SideProfile profile;
 };
-
-void Insert(SideProfile& profile, float z, float bottom, float top)
-{
-    const auto at = std::lower_bound(profile.begin(), profile.end(), z, [](const ProfileStation& s, float v) { return s.z < v; });
-    if (at != profile.end() && std::abs(at->z - z) < 0.005f) return;
-    if (at != profile.begin() && std::abs((at - 1)->z - z) < 0.005f) return;
-    profile.insert(at, ProfileStation{z, bottom, top});
-}
-
-// The top line between its stations.
-float TopAt(const SideProfile& profile, float z)
-{
-    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
-        if (z <= profile[i + 1].z) {
-            const float t = (z - profile[i].z) / std::max(profile[i + 1].z - profile[i].z, 1e-6f);
-            return profile[i].top + (profile[i + 1].top - profile[i].top) * std::clamp(t, 0.0f, 1.0f);
-        }
-    }
-    return profile.back().top;
-}
 
 } // namespace
 
@@ -324,7 +357,7 @@ void CutWheelArches(SideProfile& profile, const VehicleShape& shape, float clear
     }
 }
 
-eng::MeshData BuildBodyMesh(const VehicleShape& shape)
+eng::MeshData BuildBodyMesh(const VehicleShape& shape, bool hasRearWing)
 {
-    return BodyBuilder(shape).Build();
+    return BodyBuilder(shape, hasRearWing).Build();
 }

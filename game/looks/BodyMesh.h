@@ -28,5 +28,5 @@ void CutWheelArches(SideProfile& profile, const VehicleShape& shape, float clear
 
 /// The whole body of a vehicle, built from its shape in steps: the side profile with its wheel
 /// arches extruded across the body's width and tapered in at the top and the ends, the
-/// greenhouse on it with framed glass, lamps, grille and mirrors.
-eng::MeshData BuildBodyMesh(const VehicleShape& shape);
+/// greenhouse on it with framed glass, lamps, grille and mirrors, and a rear wing if asked.
+eng::MeshData BuildBodyMesh(const VehicleShape& shape, bool hasRearWing = false);

@@ -179,6 +179,25 @@ eng::Image Roof()
     return std::move(roof.image);
 }
 
+eng::Image Boards()
+{
+    // Each board 8 m by 1.6 m: bold colour fields and stripes a driver reads at a glance.
+    Canvas boards = Canvas::Make(512, 64, 32.0f, 1.6f, Hex(0xf4f4f4));
+    Rectangle(boards, 0.0f, 0.0f, 8.0f, 1.6f, Hex(0xe8462a));
+    Rectangle(boards, 0.6f, 0.5f, 4.5f, 0.6f, Hex(0xffffff));
+    Rectangle(boards, 5.6f, 0.35f, 1.8f, 0.9f, Hex(0xffd23f));
+    Rectangle(boards, 8.0f, 0.0f, 8.0f, 1.6f, Hex(0x1d3557));
+    for (int k = 0; k < 5; ++k) Rectangle(boards, 8.6f + 1.5f * static_cast<float>(k), 0.3f, 0.7f, 1.0f, Hex(0x4fb3d9));
+    Rectangle(boards, 16.0f, 0.0f, 8.0f, 1.6f, Hex(0xffd23f));
+    Rectangle(boards, 16.5f, 0.45f, 7.0f, 0.7f, Hex(0x1b1b1d));
+    Rectangle(boards, 17.0f, 0.6f, 2.5f, 0.4f, Hex(0xffd23f));
+    Rectangle(boards, 24.0f, 0.0f, 8.0f, 1.6f, Hex(0x2e9e5b));
+    Rectangle(boards, 24.6f, 0.4f, 3.0f, 0.8f, Hex(0xffffff));
+    Rectangle(boards, 28.2f, 0.4f, 3.2f, 0.8f, Hex(0x1b1b1d));
+    for (int k = 0; k < 4; ++k) Rectangle(boards, 8.0f * static_cast<float>(k), 1.5f, 8.0f, 0.1f, Hex(0x3a3d42));
+    return std::move(boards.image);
+}
+
 eng::Image Paint(Colour paint)
 {
     Canvas body = Canvas::Make(16, 64, 1.0f, 1.0f, paint * 1.08f);

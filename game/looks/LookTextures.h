@@ -43,6 +43,8 @@ eng::Image BuildingWall(Colour wall);
 /// Grandstand seating with spectators.
 eng::Image Crowd();
 eng::Image Roof();
+/// Four trackside advertising boards side by side, u across the four, v down each.
+eng::Image Boards();
 
 /// Car paint of `paint`: the body material's texture, slightly lighter towards the top.
 eng::Image Paint(Colour paint);

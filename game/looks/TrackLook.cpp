@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string_view>
@@ -46,6 +47,7 @@ public:
         StartLine();
         GridBoxes();
         Gantry();
+        Boards();
         Props();
         const TrackTerrain terrain = TrackTerrain::Build(layout);
         for (LookPart& tile : terrain.Tiles(LookTextures::kTerrainRepeatMetres)) look.parts.push_back(std::move(tile));
@@ -73,6 +75,7 @@ private:
         look.textures.emplace(Names::kConcrete, LookTextures::PaintedSteel(Hex(0xc9ccd0)));
         look.textures.emplace(Names::kWall, LookTextures::BuildingWall(Hex(0xf1ede4)));
         look.textures.emplace(Names::kRoof, LookTextures::Roof());
+        look.textures.emplace(Names::kBoards, LookTextures::Boards());
     }
 
     // The ground surfaces of the track, road surfaces first.
@@ -275,6 +278,40 @@ private:
         look.parts.push_back(LookPart{"Gantry Banner", banner.Finish(), {LookMaterial{Names::kChequered}}});
     }
 
+    // Boards on posts behind the barrier down one side of every straight, facing the cars.
+    void Boards()
+    {
+        constexpr float kWidth = 8.0f;
+        constexpr float kHeight = 1.6f;
+        constexpr float kGap = 0.5f;
+        MeshWriter mesh(2);
+        int board = 0;
+        for (const TrackStraight& straight : layout.straights) {
+            for (float d = straight.start + 40.0f; d + kWidth < straight.start + straight.length - 40.0f; d += kWidth + kGap) {
+                const TrackSection s = layout.SectionAt(d + 0.5f * kWidth);
+                const std::size_t side = board % 2 == 0 && straight.start > 0.0f ? 1 : 0;
+                const float sign = side == 1 ? 1.0f : -1.0f;
+                const Vec3 base = s.At(sign * (s.runoffEdge[side] + TrackLayout::kBarrierThickness + 1.5f));
+                if (NearProp({base.x, base.z})) continue;
+                const Vec3 along = eng::Normalize(Vec3{s.forward.x, 0.0f, s.forward.z});
+                const Vec3 bottom = base + eng::Up * 0.6f;
+                const Vec3 a = bottom - along * (0.5f * kWidth);
+                const Vec3 b = bottom + along * (0.5f * kWidth);
+                const float u0 = 0.25f * static_cast<float>(board % 4);
+                mesh.QuadFacing(0, a, b, b + eng::Up * kHeight, a + eng::Up * kHeight, {u0, 1.0f}, {u0 + 0.25f, 1.0f}, {u0 + 0.25f, 0.0f},
+                                {u0, 0.0f}, -s.right * sign);
+                mesh.QuadFacing(1, a, b, b + eng::Up * kHeight, a + eng::Up * kHeight, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f},
+                                {0.0f, 0.0f}, s.right * sign);
+                const Vec3 axes[3] = {eng::Normalize(eng::Cross(eng::Up, along)), eng::Up, along};
+                for (const float post : {-0.4f, 0.4f}) {
+                    mesh.Box(1, base + along * (post * kWidth) + eng::Up * 0.45f, axes, {0.06f, 0.45f, 0.06f}, 1.0f);
+                }
+                ++board;
+            }
+        }
+        look.parts.push_back(LookPart{"Boards", mesh.Finish(), {LookMaterial{Names::kBoards}, LookMaterial{Names::kConcrete}}});
+    }
+
     void Props()
     {
         for (const TrackPropPlacement& prop : layout.props) {
@@ -283,8 +320,9 @@ private:
             // The side facing the track is the front.
             const TrackSection s = layout.SectionAt(NearestDistance(prop.centre));
             if (eng::Dot(Flat(s.centre - prop.centre), Flat(away)) > 0.0f) away = -away;
-            const std::string_view name = prop.name;
-            if (name.find("Stand") != std::string_view::npos) {
+            std::string name = prop.name;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (name.find("stand") != std::string::npos) {
                 Grandstand(prop, along, away);
             } else {
                 Building(prop, along, away);

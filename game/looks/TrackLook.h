@@ -20,6 +20,7 @@ struct TrackTextureNames {
     static constexpr const char* kConcrete = "Concrete";
     static constexpr const char* kWall = "Wall";
     static constexpr const char* kRoof = "Roof";
+    static constexpr const char* kBoards = "Boards";
 };
 
 /// Walls reach this far into the land (metres), hiding where it lies lower behind them.
@@ -28,6 +29,6 @@ inline constexpr float kBarrierFootingMetres = 3.0f;
 /// The whole look of a track, built from its description in steps: the ground bands with their
 /// surfaces' textures (the asphalt road with its markings, kerbs, grass, gravel, dirt), the
 /// run-off's edge sloping into the land, barriers, the start line and grid boxes, the
-/// start/finish gantry, the props as buildings and grandstands, the land out to the horizon and
+/// start/finish gantry, advertising boards along the straights, the props as buildings and grandstands, the land out to the horizon and
 /// trees on it. World space; `seed` places the trees.
 Look BuildTrackLook(const TrackDescription& track, const TrackLayout& layout, std::uint32_t seed);

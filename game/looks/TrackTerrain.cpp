@@ -112,7 +112,7 @@ TrackTerrain TrackTerrain::Build(const TrackLayout& layout)
             const float ground = s.At(std::clamp(lateral, -s.runoffEdge[0], s.runoffEdge[1])).y;
             // Under the track, then level with its edge a little way out, then into the hills.
             const float rise = 0.6f * SmoothStep(0.0f, 24.0f, outside);
-            const float hills = kHillHeight * (0.25f + 0.75f * SmoothStep(300.0f, 2000.0f, outside)) * SmoothStep(40.0f, 400.0f, outside) *
+            const float hills = kHillHeight * (0.25f + 0.75f * SmoothStep(300.0f, 1400.0f, outside)) * SmoothStep(40.0f, 400.0f, outside) *
                                 Hills(p);
             terrain.heights[index] = ground - kUnderTrack + rise + hills;
             terrain.distances[index] = outside;

@@ -17,8 +17,8 @@ VehicleStyle VehicleStyle::ForVehicle(std::string_view vehicleName)
 {
     if (vehicleName == "Hatchback") return {Hex(0xf2b705), RimStyle::FiveSpoke, Hex(0xd5d9de)};
     if (vehicleName == "MuscleCar") return {Hex(0xc81d25), RimStyle::Dish, Hex(0xd9dde2)};
-    if (vehicleName == "RallyCar") return {Hex(0x1f6fd1), RimStyle::Split, Hex(0xf2f2f2)};
-    if (vehicleName == "SportsCar") return {Hex(0xff5a1f), RimStyle::MultiSpoke, Hex(0x3a3d42)};
+    if (vehicleName == "RallyCar") return {Hex(0x1f6fd1), RimStyle::Split, Hex(0xf2f2f2), true};
+    if (vehicleName == "SportsCar") return {Hex(0xff5a1f), RimStyle::MultiSpoke, Hex(0x3a3d42), true};
     if (vehicleName == "Van") return {Hex(0xf4f4f0), RimStyle::FiveSpoke, Hex(0xa9afb6)};
     return {};
 }
@@ -27,7 +27,7 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
 {
     VehicleLook look;
     look.body.name = "Body Look";
-    look.body.mesh = BuildBodyMesh(shape);
+    look.body.mesh = BuildBodyMesh(shape, style.hasRearWing);
     look.body.materials = {LookMaterial{Names::kPaint, LookMaterial::Shading::Glossy},
                            LookMaterial{Names::kGlass, LookMaterial::Shading::Glossy}, LookMaterial{Names::kTrim},
                            LookMaterial{Names::kHeadLight, LookMaterial::Shading::Glowing},

@@ -25,6 +25,7 @@ struct VehicleStyle {
     Colour paint = Hex(0xe8462a);
     RimStyle rims = RimStyle::FiveSpoke;
     Colour rimFinish = Hex(0xc8ccd2);
+    bool hasRearWing = false;
 
     /// The colours each of our vehicles leaves the factory in, by vehicle name; others get the
     /// game's orange-red.

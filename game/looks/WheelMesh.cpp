@@ -84,7 +84,7 @@ void Cylinder(MeshWriter& mesh, float x0, float x1, float radius, float u, bool 
 // A spoke from the hub to the rim: a front face at `front` and side walls back to `back`; angles in
 // radians at its inner and outer ends, widths in metres.
 void Spoke(MeshWriter& mesh, float front, float back, float inner, float outer, float innerAngle, float outerAngle,
-           float innerWidth, float outerWidth)
+           float innerWidth, float outerWidth, float innerU = kFaceU, float outerU = kLipU)
 {
     const auto at = [](float x, float radius, float angle, float sideways) {
         const Vec3 along{0.0f, std::cos(angle), std::sin(angle)};
@@ -97,7 +97,7 @@ void Spoke(MeshWriter& mesh, float front, float back, float inner, float outer, 
     const Vec3 b = at(front, outer, outerAngle, -ho);
     const Vec3 c = at(front, outer, outerAngle, ho);
     const Vec3 d = at(front, inner, innerAngle, hi);
-    Facing(mesh, WheelSlot::Rim, a, b, c, d, {kFaceU, 0.2f}, {kLipU, 0.2f}, {kLipU, 0.8f}, {kFaceU, 0.8f}, eng::Right);
+    Facing(mesh, WheelSlot::Rim, a, b, c, d, {innerU, 0.2f}, {outerU, 0.2f}, {outerU, 0.8f}, {innerU, 0.8f}, eng::Right);
     const Vec3 depth{back - front, 0.0f, 0.0f};
     const Vec3 middle = 0.25f * (a + b + c + d);
     for (const auto& [p, q] : {std::pair{a, b}, std::pair{c, d}}) {
@@ -144,7 +144,7 @@ void Spokes(MeshWriter& mesh, const WheelSize& size, RimStyle style, float front
         for (int k = 0; k < 8; ++k) {
             const float angle = 2.0f * kPi * (static_cast<float>(k) + 0.5f) / 8.0f;
             const float x = front + 0.002f;
-            Spoke(mesh, x, x, 0.68f * R, 0.84f * R, angle, angle, 0.12f * R, 0.16f * R);
+            Spoke(mesh, x, x, 0.68f * R, 0.84f * R, angle, angle, 0.12f * R, 0.16f * R, kDarkU, kDarkU);
         }
         break;
     }

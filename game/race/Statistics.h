@@ -3,6 +3,7 @@
 #include "game/race/Checkpoint.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     float TotalSeconds() const { return totalTimeCounter; }
     /// Best lap of this race in seconds (the number behind bestLapTime); 0 = none yet.
     float BestLapSeconds() const { return bestLapCounter; }
+    /// When this racer's race ended, on the physics clock (Time::fixedTime): the moment it crossed
+    /// the line, to a fraction of a step; infinity while it races. Places at the finish follow it.
+    double FinishMoment() const { return finishMoment; }
 
     /// Ends this racer's race; the player's ends the race for the race manager too.
     void FinishRace();
@@ -88,6 +92,9 @@ private:
     void CheckForWrongway();
     void CheckForRespawn();
     void StoreBestTime(float lapSeconds);
+    /// When the collider entering the line crossed its near face, within the step just simulated.
+    double CrossingMoment(const eng::TriggerContact& contact) const;
+    eng::Routine EndRaceAfterThisStep();
     void ShowInfo(std::string_view text, float seconds) const;
 
     float lapTimeCounter = 0.0f;    // seconds; counts down in count-down races
@@ -103,4 +110,7 @@ private:
     // The values the texts were last written from; texts are rewritten only when they change.
     float shownLapTime = std::numeric_limits<float>::quiet_NaN();
     float shownTotalTime = std::numeric_limits<float>::quiet_NaN();
+    double finishMoment = std::numeric_limits<double>::infinity();
+    // Set while a finish-line entry is handled: the moment the racer crossed the line.
+    std::optional<double> lineCrossing;
 };
