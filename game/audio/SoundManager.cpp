@@ -1,14 +1,5 @@
 #include "game/audio/SoundManager.h"
 
-#include "engine/audio/Audio.h"
-#include "engine/core/World.h"
-#include "engine/store/SettingsStore.h"
-#include "game/common/GameStore.h"
-#include "game/common/StoredKeys.h"
-
-#include <optional>
-
-SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::Describe(eng::FieldVisitor& v)
 {
@@ -19,22 +10,34 @@ void SoundManager::Describe(eng::FieldVisitor& v)
 void SoundManager::OnCreate()
 {
     instance = this;
+    current = this;
     SetVolume();
 }
 
-void SoundManager::SetVolume() { ApplyStoredVolume(world()); }
-
-void SoundManager::ApplyStoredVolume(eng::World& world)
+void SoundManager::CountdownStarting()
 {
-    auto* audio = world.GetSubsystem<eng::Audio>();
-    if (!audio) return;
-    const eng::SettingsStore& store = GameStore::Get();
-    // A stored volume that is no volume (another type, not finite, outside 0..1) reads as absent.
-    const std::optional<float> stored = store.FindFloat(keys::MasterVolume);
-    audio->SetMasterVolume(stored && *stored >= 0.0f && *stored <= 1.0f ? *stored : 1.0f);
+    if (musicStart == MusicStart::BeforeCountdown) StartMusic();
 }
+
+void SoundManager::CountdownStep(int step)
+{
+    const std::vector<std::string>& clips = defaultSounds.countdownSound;
+    if (step >= 0 && static_cast<std::size_t>(step) < clips.size()) PlayDefaultSound(clips[static_cast<std::size_t>(step)]);
+}
+
+void SoundManager::StartSignal() { PlayDefaultSound(defaultSounds.startRaceSound); }
+
+void SoundManager::RaceStarted()
+{
+    if (musicStart == MusicStart::AfterCountdown) StartMusic();
+}
+
+void SoundManager::CheckpointPassed() { PlayDefaultSound(defaultSounds.checkpointSound); }
+
+void SoundManager::SetVolume() { ApplyStoredVolume(world()); }
 
 void SoundManager::OnDestroy()
 {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }

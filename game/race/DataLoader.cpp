@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-DataLoader* DataLoader::instance = nullptr;
 
 namespace {
 // The int under `key`, or nothing when the key is absent or holds another type.
@@ -35,7 +34,7 @@ void DataLoader::LoadRacePreferences()
         eng::log::Error("No race manager to load the race preferences into.");
         return;
     }
-    const eng::SettingsStore& store = GameStore::Get();
+    const eng::SettingsStore& store = GameStore::Of(world());
 
     if (const std::optional<std::string> stored = store.FindString(keys::PlayerName)) {
         const std::string name = eng::PrintableText(*stored, RaceManager::kMaxNameLength);

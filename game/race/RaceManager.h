@@ -29,10 +29,8 @@ public:
     /// Racer names from outside (the player's, "RacerNames") are cut to this many characters.
     static constexpr std::size_t kMaxNameLength = 24;
 
-    /// The race manager of the running scene; null when there is none.
-    static RaceManager* instance;
-    /// Where the "RacerNames" text resource is read from; without resources it counts as missing.
-    static void UseResources(const eng::Resources* resources);
+    /// The race manager of the scene running on this thread; null when there is none.
+    static inline thread_local RaceManager* instance = nullptr;
 
     AiDifficulty aiDifficulty = AiDifficulty::Easy;
     RaceType _raceType = RaceType::Circuit;
@@ -139,7 +137,6 @@ private:
     eng::Routine EndRaceRoutine();
     void StartAutoReplay();
     eng::Routine RespawnRoutine(eng::Handle<eng::Object> racer, eng::Handle<eng::Object> target, float seconds);
-    void PlayCountdownSound(int index) const;
     /// Undoes a pause: normal time scale and the stored master volume.
     void RestoreTimeAndVolume();
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-RankManager* RankManager::instance = nullptr;
 
 namespace {
 constexpr float kFirstRanking = 0.1f;   // seconds after start

@@ -32,7 +32,7 @@ public:
     static constexpr std::size_t kMaxRacers = 100;
 
     /// The standings of the running scene; null when there is none.
-    static RankManager* instance;
+    static inline thread_local RankManager* instance = nullptr;
 
     std::vector<Ranker> racerRanks = std::vector<Ranker>(kMaxRacers);   // index 0 is the leader
     std::vector<eng::Handle<ProgressTracker>> racerStats;               // racers still in the race

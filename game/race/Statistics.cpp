@@ -3,17 +3,17 @@
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/Vector.h"
-#include "engine/physics/Contacts.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/OpponentControl.h"
-#include "game/audio/SoundManager.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/RaceManager.h"
+#include "game/race/RaceScreen.h"
+#include "game/race/RaceSounds.h"
 #include "game/race/RankManager.h"
-#include "game/race_ui/RaceUI.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <cmath>
@@ -242,7 +242,7 @@ void Statistics::CheckForBestTime()
 void Statistics::StoreBestTime(float lapSeconds)
 {
     if (!(lapSeconds > 0.0f) || !std::isfinite(lapSeconds)) return;
-    eng::SettingsStore& store = GameStore::Get();
+    eng::SettingsStore& store = GameStore::Of(world());
     const std::string& scene = world().activeScene().name();
     const std::string timeKey = keys::BestTime(scene);
     const std::string floatKey = keys::BestTimeFloat(scene);
@@ -344,9 +344,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
     if (type != CheckpointType::TimeCheckpoint || finishedRace || knockedOut) return;
     checkpoint += 1;
     lapTimeCounter += timeAdd;
-    if (object().CompareTag("Player") && SoundManager::instance) {
-        SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.checkpointSound);
-    }
+    if (RaceSounds* sounds = RaceSounds::current; sounds && object().CompareTag("Player")) sounds->CheckpointPassed();
     if (RaceManager::instance && RaceManager::instance->showRaceInfoMessages) {
         ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
     }
@@ -354,5 +352,5 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
 
 void Statistics::ShowInfo(std::string_view text, float seconds) const
 {
-    if (RaceUI::instance) RaceUI::instance->ShowRaceInfo(text, seconds, kWhite);
+    if (RaceScreen* screen = RaceScreen::current) screen->ShowRaceInfo(text, seconds, kWhite);
 }

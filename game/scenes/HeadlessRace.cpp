@@ -1,24 +1,23 @@
 #include "game/scenes/HeadlessRace.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
-#include "game/common/GameStore.h"
+#include "engine/store/StoreService.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
-#include "game/race/RaceComponents.h"
+#include "game/common/TimeText.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <fmt/format.h>
 
@@ -35,26 +34,6 @@ eng::Error SetupError(const std::string& track, std::string what)
 {
     return eng::Error{eng::Error::Kind::Invalid, track, 0, std::move(what)};
 }
-
-// The process-wide services the race reads, pointed at this run's store and assets for its length.
-struct RaceServices {
-    RaceServices(eng::SettingsStore& store, const eng::Resources& resources)
-    {
-        PlayerData::UseStore(&store);
-        GameStore::Use(&store);
-        DRV_Settings::UseResources(&resources);
-        DRV_GroundMaterials::UseResources(&resources);
-    }
-    ~RaceServices()
-    {
-        PlayerData::UseStore(nullptr);
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
-    RaceServices(const RaceServices&) = delete;
-    RaceServices& operator=(const RaceServices&) = delete;
-};
 
 RacerResult ResultOf(const Statistics& record)
 {
@@ -137,8 +116,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     const auto type = static_cast<std::size_t>(setup.type);
 
     HeadlessRaceOutcome outcome;
-    RaceServices services(store, resources);
-    PlayerData::LoadCurrency();
+    PlayerData::LoadCurrency(store);
 
     // The race set-up, as the menu writes it.
     store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[type]);
@@ -148,13 +126,13 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     store.SetString(keys::PlayerName, setup.playerName);
     store.SetInt(keys::SelectedVehicle, setup.vehicle);
 
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterRaceComponents();
-    RegisterAiComponents();
+    RegisterGameComponents();
 
     eng::World world(setup.seed);
+    world.AddSubsystem<eng::ResourceCache>(&resources);
+    world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     world.AddSubsystem<eng::SceneFiles>(world, resources);
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, resources);

@@ -131,8 +131,8 @@ private:
             band.SetLayer(ground);
             auto& collider = band.AddComponent<eng::MeshCollider>();
             collider.sharedMesh = std::make_shared<const eng::TriangleMesh>(std::move(part.mesh));
-            // One instance per name for the process: the ground table matches wheels' contacts by identity.
-            collider.sharedMaterial = DRV_GroundMaterials::PhysicsMaterialNamed(part.surface);
+            // One instance per name for the world: the ground table matches wheels' contacts by identity.
+            collider.sharedMaterial = DRV_GroundMaterials::Of(world).PhysicsMaterialNamed(part.surface);
         }
         if (!meshes.barriers.indices.empty()) {
             auto& walls = world.CreateObject(TrackObjects::kBarriers, &root).AddComponent<eng::MeshCollider>();
@@ -376,11 +376,7 @@ eng::Result<Track> Track::FromText(std::string_view text, std::string fileName, 
 {
     eng::Result<eng::JsonDocument> document = eng::JsonDocument::Parse(text, std::move(fileName));
     if (!document) return document.error();
-    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, surfaces);
-    if (!description) return description.error();
-    eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
-    if (!layout) return layout.error();
-    return Track{std::move(*description), std::move(*layout)};
+    return FromDocument(*document, surfaces);
 }
 
 eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view path)
@@ -390,7 +386,12 @@ eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view
     if (!grounds) return grounds.error();
     eng::Result<eng::JsonDocument> document = resources.LoadJson(path);
     if (!document) return document.error();
-    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, grounds->SurfaceNames());
+    return FromDocument(*document, grounds->SurfaceNames());
+}
+
+eng::Result<Track> Track::FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces)
+{
+    eng::Result<TrackDescription> description = TrackDescription::Parse(document, surfaces);
     if (!description) return description.error();
     eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
     if (!layout) return layout.error();
@@ -408,7 +409,6 @@ eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources, 
     return [path = std::move(path), &resources, cache = std::move(cache)](eng::World& world) -> eng::Status {
         eng::Result<Track> track = Track::Load(resources, path);
         if (!track) return track.error();
-        RaceManager::UseResources(&resources);
         return BuildTrackScene(world, *track, cache.get());
     };
 }

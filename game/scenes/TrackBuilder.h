@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace eng {
+class JsonDocument;
 class Resources;
-}
+} // namespace eng
 
 // A track ready to be built: its description and the layout worked out from it.
 struct Track {
@@ -30,6 +31,9 @@ struct Track {
     /// Loads the description at `path` ("tracks/Coastway"); surfaces are checked against the
     /// ground-material table of `resources`, whose errors are reported as that file's.
     static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path);
+
+private:
+    static eng::Result<Track> FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces);
 };
 
 // What a track scene is made of, by object name.

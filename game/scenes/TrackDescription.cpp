@@ -264,4 +264,3 @@ eng::Error TrackDescription::ErrorAt(int line, std::string what) const
     return eng::Error{eng::Error::Kind::Invalid, file, line, std::move(what)};
 }
 
-std::vector<std::string> GroundSurfaceNames() { return DRV_GroundMaterials::Instance().SurfaceNames(); }

@@ -19,9 +19,9 @@ using eng::Clamp01;
 using eng::Lerp;
 using eng::Vec3;
 
-eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerSpawned;
-eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerDestroyed;
-eng::Event<DRV_CarControllerV3*, const eng::Collision&> DRV_CarControllerV3::OnDRVPlayerCollision;
+thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerSpawned;
+thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerDestroyed;
+thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> DRV_CarControllerV3::OnDRVPlayerCollision;
 
 namespace {
 
@@ -69,23 +69,23 @@ std::span<const float> DRV_CarControllerV3::GearRatios(int count)
 
 // ---------------------------------------------------------------- derived values
 
-const DRV_Settings& DRV_CarControllerV3::settings()
+const DRV_Settings& DRV_CarControllerV3::settings() const
 {
-    if (!settingsCache) settingsCache = &DRV_Settings::Instance();
+    if (!settingsCache) settingsCache = &DRV_Settings::Of(world());
     return *settingsCache;
 }
 
 bool DRV_CarControllerV3::automaticGear() const
 {
-    return externalController || DRV_Settings::Instance().useAutomaticGear;
+    return externalController || settings().useAutomaticGear;
 }
 
 bool DRV_CarControllerV3::autoReverse() const
 {
-    return externalController || DRV_Settings::Instance().autoReverse;
+    return externalController || settings().autoReverse;
 }
 
-bool DRV_CarControllerV3::runEngineAtAwake() const { return DRV_Settings::Instance().runEngineAtAwake; }
+bool DRV_CarControllerV3::runEngineAtAwake() const { return settings().runEngineAtAwake; }
 
 float DRV_CarControllerV3::_fuelInput()
 {

@@ -56,11 +56,11 @@ public:
     };
 
     /// A vehicle driven by the player has come alive (raised at the end of the frame it was enabled in).
-    static eng::Event<DRV_CarControllerV3*> OnDRVPlayerSpawned;
+    static thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerSpawned;
     /// A vehicle (any vehicle) is being destroyed.
-    static eng::Event<DRV_CarControllerV3*> OnDRVPlayerDestroyed;
+    static thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerDestroyed;
     /// The registered player vehicle hit something hard enough; the collision lives only during the call.
-    static eng::Event<DRV_CarControllerV3*, const eng::Collision&> OnDRVPlayerCollision;
+    static thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> OnDRVPlayerCollision;
 
     /// Forward gear ratios, first gear first, for a box of `gears` gears; empty outside 3..8.
     static std::span<const float> GearRatios(int gears);
@@ -248,7 +248,7 @@ public:
     void CheckBehavior();
 
     /// The settings this vehicle reads (cached on first use).
-    const DRV_Settings& settings();
+    const DRV_Settings& settings() const;
 
     void Describe(eng::FieldVisitor& v) override;
 
@@ -286,7 +286,7 @@ private:
     eng::Routine StartEngineRoutine();
     eng::Routine AnnounceSpawn();
 
-    const DRV_Settings* settingsCache = nullptr;
+    mutable const DRV_Settings* settingsCache = nullptr;
     std::uint64_t shiftEpoch = 0;   // a shift started in an earlier epoch was cancelled
     eng::Event<>::Id behaviorSubscription = 0;
     bool behaviorSubscribed = false;

@@ -2,46 +2,31 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/JsonFields.h"
+#include "engine/resources/ResourceCache.h"
 
 #include <algorithm>
-#include <map>
 
-namespace {
-
-const eng::Resources* groundResources = nullptr;
-bool groundLoaded = false;
-
-// Every named material of the process; entries are never dropped, so identity is stable.
-std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>>& MaterialsByName()
+DRV_GroundMaterials& DRV_GroundMaterials::Of(eng::World& world)
 {
-    static std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>> materials;
-    return materials;
+    return eng::ResourceCache::Of(world).Get<DRV_GroundMaterials>(kResourcePath, &DRV_GroundMaterials::Read);
 }
 
-} // namespace
-
-DRV_GroundMaterials& DRV_GroundMaterials::Instance()
+DRV_GroundMaterials DRV_GroundMaterials::Read(const eng::Resources* resources)
 {
-    static DRV_GroundMaterials table;
-    if (!groundLoaded) {
-        groundLoaded = true;
-        table = DRV_GroundMaterials{};
-        if (!groundResources) {
-            eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground",
-                            kResourcePath);
-        } else if (eng::Result<DRV_GroundMaterials> read = Load(*groundResources); !read) {
-            eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath,
-                            read.error().ToString());
-        } else {
-            table = std::move(*read);
-        }
-        if (table.frictions.empty()) {
-            GroundMaterialFrictions fallback;
-            fallback.groundMaterialName = "Default";
-            table.frictions.push_back(fallback);
-        }
-        table.ResolveMaterials();
+    DRV_GroundMaterials table;
+    if (!resources) {
+        eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground", kResourcePath);
+    } else if (eng::Result<DRV_GroundMaterials> read = Load(*resources); !read) {
+        eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath, read.error().ToString());
+    } else {
+        table = std::move(*read);
     }
+    if (table.frictions.empty()) {
+        GroundMaterialFrictions fallback;
+        fallback.groundMaterialName = "Default";
+        table.frictions.push_back(fallback);
+    }
+    table.ResolveMaterials();
     return table;
 }
 
@@ -68,21 +53,13 @@ std::vector<std::string> DRV_GroundMaterials::SurfaceNames() const
     return names;
 }
 
-void DRV_GroundMaterials::UseResources(const eng::Resources* resources)
-{
-    groundResources = resources;
-    groundLoaded = false;
-}
-
 std::shared_ptr<const eng::PhysicsMaterial> DRV_GroundMaterials::PhysicsMaterialNamed(std::string_view name)
 {
     if (name.empty() || name == eng::PhysicsMaterial::Default()->name) return eng::PhysicsMaterial::Default();
-    // The table first: reading it makes the materials it declares, which must be the ones handed out.
-    const DRV_GroundMaterials& table = Instance();
-    auto& materials = MaterialsByName();
+    auto& materials = materialsByName;
     if (auto found = materials.find(name); found != materials.end()) return found->second;
     eng::PhysicsMaterial made{std::string(name)};
-    for (const PhysicsMaterialAsset& asset : table.physicsMaterials) {
+    for (const PhysicsMaterialAsset& asset : physicsMaterials) {
         if (asset.name == name) {
             made.dynamicFriction = asset.dynamicFriction;
             made.staticFriction = asset.staticFriction;
@@ -98,7 +75,7 @@ void DRV_GroundMaterials::ResolveMaterials()
 {
     // Declared materials first, so the values they declare are the ones made.
     for (const PhysicsMaterialAsset& asset : physicsMaterials) {
-        auto& materials = MaterialsByName();
+        auto& materials = materialsByName;
         if (asset.name.empty() || materials.contains(asset.name)) continue;
         materials.emplace(asset.name, std::make_shared<const eng::PhysicsMaterial>(eng::PhysicsMaterial{
                                           asset.name, asset.dynamicFriction, asset.staticFriction, asset.bounciness}));

@@ -2,29 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/JsonFields.h"
+#include "engine/resources/ResourceCache.h"
 
-namespace {
-
-const eng::Resources* settingsResources = nullptr;
-bool settingsLoaded = false;
-
-} // namespace
-
-DRV_Settings& DRV_Settings::Instance()
+DRV_Settings& DRV_Settings::Of(eng::World& world)
 {
-    static DRV_Settings settings;
-    if (!settingsLoaded) {
-        settingsLoaded = true;
-        settings = DRV_Settings{};
-        if (!settingsResources) {
-            eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
-        } else if (eng::Result<DRV_Settings> read = Load(*settingsResources); !read) {
-            eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
-        } else {
-            settings = std::move(*read);
-        }
-    }
-    return settings;
+    return eng::ResourceCache::Of(world).Get<DRV_Settings>(kResourcePath, &DRV_Settings::Read);
 }
 
 eng::Result<DRV_Settings> DRV_Settings::Load(const eng::Resources& resources)
@@ -34,10 +16,18 @@ eng::Result<DRV_Settings> DRV_Settings::Load(const eng::Resources& resources)
     return settings;
 }
 
-void DRV_Settings::UseResources(const eng::Resources* resources)
+DRV_Settings DRV_Settings::Read(const eng::Resources* resources)
 {
-    settingsResources = resources;
-    settingsLoaded = false;
+    if (!resources) {
+        eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
+        return {};
+    }
+    eng::Result<DRV_Settings> read = Load(*resources);
+    if (!read) {
+        eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
+        return {};
+    }
+    return std::move(*read);
 }
 
 const DRV_Settings::BehaviorType* DRV_Settings::selectedBehaviorType() const

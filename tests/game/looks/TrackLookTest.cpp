@@ -58,12 +58,7 @@ std::optional<Below> GroundBelow(const std::vector<GroundTriangle>& ground, Vec2
 
 class TrackLookTest : public ::testing::TestWithParam<std::string> {
 protected:
-    static void SetUpTestSuite() { DRV_GroundMaterials::UseResources(&Assets()); }
-    static void TearDownTestSuite()
-    {
-        built.clear();
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
+    static void TearDownTestSuite() { built.clear(); }
 
     struct Built {
         Track track;

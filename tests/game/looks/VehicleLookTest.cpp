@@ -30,12 +30,7 @@ const eng::Resources& Assets()
 class VehicleLookTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() { ground = std::make_unique<VehicleProvingGround>(Assets()); }
-    static void TearDownTestSuite()
-    {
-        ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
+    static void TearDownTestSuite() { ground.reset(); }
 
     VehicleShape Shape() const
     {

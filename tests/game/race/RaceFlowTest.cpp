@@ -454,7 +454,7 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     track.Run(1.0);
 
     RaceManager& race = track.manager();
-    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::Paused);
     EXPECT_FLOAT_EQ(track.world.time().timeScale(), 0.01f);
@@ -500,7 +500,7 @@ TEST_P(EndedInPauseTest, LeavesTheRaceAtFullSpeedAndVolume)
     track.race().initialCheckpointTime = 4.0f;
     track.Build();
     track.world.Frame(1.0f / 60.0f);   // the grid is spawned on the first frame
-    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
     RaceManager& race = track.manager();
     Statistics& player = *track.playerStats();
 
@@ -562,7 +562,7 @@ TEST_P(LeavePausedTest, NeverCarriesThePauseIntoTheNextScene)
     track.player = {20.0f};
     track.race().totalRacers = 1;
     track.Build();
-    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
     ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
     track.manager().PauseRace();
     ASSERT_EQ(track.world.time().timeScale(), 0.01f);
@@ -586,9 +586,7 @@ TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForT
 {
     TestTrack track;
     // The vehicle's own upside-down reset would right it after 3 s; the race's respawn is tested.
-    DRV_Settings& settings = DRV_Settings::Instance();
-    const bool autoReset = settings.autoReset;
-    settings.autoReset = false;
+    DRV_Settings::Of(track.world).autoReset = false;   // the track's world only
     track.player = {20.0f, TestDriver::Mode::Flip};
     track.race().totalRacers = 1;
     track.Build();
@@ -613,7 +611,6 @@ TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForT
     EXPECT_NEAR(track.world.time().time() - respawnedAt, 3.0, 0.05);
     EXPECT_EQ(LayerOf(track, "Body"), eng::Layers::kDefault);
     EXPECT_EQ(LayerOf(track, "Body/Trim"), track.world.layers().NameToLayer("CarParts")) << "authored layers come back";
-    settings.autoReset = autoReset;
 }
 
 struct WrongWayCase {

@@ -5,13 +5,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
 #include "game/audio/SoundManager.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/Statistics.h"
@@ -61,8 +63,7 @@ TEST(RaceManagerHelpersTest, ReplaceStringRemovesEveryOccurrence)
 // that carry a racer record and a tracker.
 class GridFixture : public ::testing::Test {
 protected:
-    GridFixture() { PlayerData::UseStore(store.get()); }
-    ~GridFixture() override { PlayerData::UseStore(nullptr); }
+    GridFixture() { world.AddSubsystem<eng::StoreService>(*store); }
 
     eng::Object& Template(std::string_view name, std::string_view tag = "Opponent")
     {
@@ -234,13 +235,9 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(dir);
-        RaceManager::UseResources(&resources);
+        world.AddSubsystem<eng::ResourceCache>(&resources);
     }
-    void TearDown() override
-    {
-        RaceManager::UseResources(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void WriteNames(const std::string& text) { std::ofstream(dir / "RacerNames.txt") << text; }
 
     std::filesystem::path dir = std::filesystem::temp_directory_path() /

@@ -26,12 +26,6 @@ protected:
         holder.SetActive(false);
         race = &holder.AddComponent<RaceManager>();
     }
-    ~StoppingARacerTest() override
-    {
-        ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
 
     eng::World& world() { return ground->world(); }
     DRV_CarControllerV3& Spawn()

@@ -1,23 +1,22 @@
 // Whole races on a shipped track through the headless runner `racer race` uses: every race type
 // ends as its rules say, the same seed gives the same race, and difficulty shows in the times.
 #include "engine/core/World.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
+#include "engine/store/StoreService.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
-#include "game/race/RaceComponents.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -220,20 +219,16 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
     }
 }
 
-// A world with every track scene, its services and the game's components, as a race builds it;
-// the process-wide services point at the shipped assets and `store` for its life.
+// A world with every track scene, its services (the shipped assets, `store`) and the game's
+// components, as a race builds it.
 class TrackWorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        eng::RegisterEngineComponents();
-        RegisterVehicleComponents();
-        RegisterRaceComponents();
-        RegisterAiComponents();
-        DRV_Settings::UseResources(&Assets());
-        DRV_GroundMaterials::UseResources(&Assets());
-        GameStore::Use(store.get());
+        RegisterGameComponents();
         home = std::make_unique<eng::World>(3);
+        home->AddSubsystem<eng::ResourceCache>(&Assets());
+        home->AddSubsystem<eng::StoreService>(*store);
         eng::AddSimulationServices(*home);
         home->AddSubsystem<eng::SceneFiles>(*home, Assets());
         home->AddScene("Empty", nullptr);
@@ -243,9 +238,6 @@ protected:
     {
         EXPECT_TRUE(home->LoadSceneNow("Empty").ok());
         home.reset();
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
     }
 
     std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
