@@ -4,14 +4,14 @@
 // against every layer. Counted per ray.
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,10 +48,8 @@ struct TrackRays {
     explicit TrackRays(const std::string& name)
     {
         eng::log::SetLevel(eng::log::Level::Warning);
-        eng::RegisterEngineComponents();
-        RegisterVehicleComponents();
-        DRV_Settings::UseResources(&Assets());
-        DRV_GroundMaterials::UseResources(&Assets());
+        RegisterGameComponents();
+        world.AddSubsystem<eng::ResourceCache>(&Assets());
         eng::AddSimulationServices(world);
         world.AddSubsystem<eng::SceneFiles>(world, Assets());
         AddTrackScenes(world, Assets());

@@ -1,6 +1,7 @@
 #include "Race.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "game/common/AiDifficulty.h"
@@ -25,10 +26,14 @@ namespace {
 // The race types by the names the store and the menu use.
 constexpr std::span<const std::string_view> kRaceTypes(eng::EnumNames<RaceType>::names);
 
+// Names from files and options, and messages quoting them, reach the terminal only as printable text.
+std::string Printable(std::string_view text) { return eng::PrintableText(text, 80); }
+std::string PrintableMessage(std::string_view text) { return eng::PrintableText(text, 2000); }
+
 std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string joined;
-    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + Printable(name);
     return joined.empty() ? "none" : joined;
 }
 
@@ -38,7 +43,74 @@ int BadArgument(const std::string& message)
     return 2;
 }
 
+// The option that sets each field of the set-up.
+std::string_view OptionOf(std::string_view field)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
+        {"track", "--track"},         {"type", "--type"},         {"laps", "--laps"},
+        {"opponents", "--opponents"}, {"difficulty", "--difficulty"}, {"vehicle", "--vehicle"},
+        {"playerName", "--player-name"}, {"timeLimit", "--time-limit"},
+    };
+    for (const auto& [name, option] : kOptions) {
+        if (name == field) return option;
+    }
+    return field;
+}
+
 double Round(double value, double scale) { return static_cast<double>(static_cast<long long>(value * scale + 0.5)) / scale; }
+
+void PrintJson(const RaceOptions& options, const HeadlessRaceOutcome& outcome, bool isSaved)
+{
+    nlohmann::ordered_json out;
+    out["track"] = Printable(options.track);
+    out["type"] = options.type;
+    out["laps"] = outcome.laps;
+    out["opponents"] = outcome.opponents;
+    out["difficulty"] = options.difficulty;
+    out["seed"] = options.seed;
+    out["simulated_seconds"] = Round(outcome.simulatedSeconds, 10.0);
+    out["wall_seconds"] = Round(outcome.wallSeconds, 100.0);
+    out["results"] = nlohmann::ordered_json::array();
+    for (const RacerResult& s : outcome.results) {
+        nlohmann::ordered_json r;
+        r["place"] = s.place;
+        r["name"] = Printable(s.name);
+        r["vehicle"] = Printable(s.vehicle);
+        r["player"] = s.player;
+        r["status"] = RacerStatusText(s.status);
+        r["total_time"] = s.totalTime;
+        r["total_seconds"] = Round(s.totalSeconds, 100.0);
+        r["best_lap"] = s.bestLap;
+        r["best_lap_seconds"] = Round(s.bestLapSeconds, 100.0);
+        r["respawns"] = s.respawns;
+        out["results"].push_back(std::move(r));
+    }
+    out["rewards"] = {{"currency", outcome.rewards.currency},
+                      {"vehicle", Printable(outcome.rewards.vehicle)},
+                      {"track", Printable(outcome.rewards.track)},
+                      {"saved", isSaved}};
+    // Every text is printable already; replacing bad bytes rather than throwing keeps it so.
+    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
+void PrintText(const RaceOptions& options, const HeadlessRaceOutcome& outcome, std::string_view savedNote)
+{
+    std::printf("%s, %s, %d lap%s, %d opponent%s, %s, seed %llu: %.1f s simulated in %.2f s\n", Printable(options.track).c_str(),
+                options.type.c_str(), outcome.laps, outcome.laps == 1 ? "" : "s", outcome.opponents,
+                outcome.opponents == 1 ? "" : "s", options.difficulty.c_str(),
+                static_cast<unsigned long long>(options.seed), outcome.simulatedSeconds, outcome.wallSeconds);
+    for (const RacerResult& s : outcome.results) {
+        std::printf("  %2d. %-20s %-14s %-11s total %-9s best lap %-9s respawns %d%s\n", s.place, Printable(s.name).c_str(),
+                    Printable(s.vehicle).c_str(), std::string(RacerStatusText(s.status)).c_str(),
+                    s.totalTime.empty() ? "-" : s.totalTime.c_str(), s.bestLap.empty() ? "-" : s.bestLap.c_str(),
+                    s.respawns, s.player ? "  (player)" : "");
+    }
+    const RewardsGranted& rewards = outcome.rewards;
+    std::printf("Rewards: %d currency, vehicle %s, track %s%.*s\n", rewards.currency,
+                rewards.vehicle.empty() ? "none" : Printable(rewards.vehicle).c_str(),
+                rewards.track.empty() ? "none" : Printable(rewards.track).c_str(), static_cast<int>(savedNote.size()),
+                savedNote.data());
+}
 
 } // namespace
 
@@ -46,92 +118,98 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
 {
     const std::vector<std::string> tracks = TrackNames(resources);
     if (options.listTracks) {
-        for (const std::string& name : tracks) std::printf("%s\n", name.c_str());
+        for (const std::string& name : tracks) std::printf("%s\n", Printable(name).c_str());
         return 0;
     }
     if (options.track.empty()) return BadArgument("choose a track with --track NAME, or list them with --list-tracks");
     if (std::find(tracks.begin(), tracks.end(), options.track) == tracks.end()) {
-        return BadArgument(fmt::format("unknown track \"{}\"; known tracks: {}", options.track, JoinNames(tracks)));
+        return BadArgument(fmt::format("--track: unknown track \"{}\"; known tracks: {}", Printable(options.track),
+                                       JoinNames(tracks)));
     }
-    if (std::find(kRaceTypes.begin(), kRaceTypes.end(), options.type) == kRaceTypes.end()) {
-        return BadArgument(fmt::format("unknown race type \"{}\"; known types: Circuit, LapKnockout, Elimination, Checkpoints",
-                                       options.type));
+    const auto type = std::find(kRaceTypes.begin(), kRaceTypes.end(), options.type);
+    if (type == kRaceTypes.end()) {
+        return BadArgument(fmt::format("--type: unknown race type \"{}\"; known types: Circuit, LapKnockout, "
+                                       "Elimination, Checkpoints",
+                                       Printable(options.type)));
     }
-    if (!AiDifficultyFromText(options.difficulty)) {
-        return BadArgument(fmt::format("unknown difficulty \"{}\"; known difficulties: Easy, Medium, Hard", options.difficulty));
+    const std::optional<AiDifficulty> difficulty = AiDifficultyFromText(options.difficulty);
+    if (!difficulty) {
+        return BadArgument(fmt::format("--difficulty: unknown difficulty \"{}\"; known difficulties: Easy, Medium, Hard",
+                                       Printable(options.difficulty)));
     }
-    if (options.laps < 1) return BadArgument(fmt::format("--laps must be at least 1, not {}", options.laps));
-    if (options.opponents < 0) return BadArgument(fmt::format("--opponents must not be negative, not {}", options.opponents));
-    if (options.vehicle < 0) return BadArgument(fmt::format("--vehicle must not be negative, not {}", options.vehicle));
-    if (!(options.timeLimit > 0.0)) return BadArgument(fmt::format("--time-limit must be above 0 seconds, not {}", options.timeLimit));
+
+    HeadlessRaceSetup setup;
+    setup.track = options.track;
+    setup.type = static_cast<RaceType>(type - kRaceTypes.begin());
+    setup.opponents = options.opponents;
+    setup.laps = options.laps.value_or(3);
+    if (setup.type == RaceType::LapKnockout) {
+        // One racer drops out per lap, so the opponents set the laps; asking for others cannot be honoured.
+        if (options.laps && *options.laps != options.opponents) {
+            return BadArgument(fmt::format("--laps: a LapKnockout runs one lap per opponent, so with {} opponent{} "
+                                           "it must be {} (or left out), not {}",
+                                           options.opponents, options.opponents == 1 ? "" : "s", options.opponents,
+                                           *options.laps));
+        }
+        setup.laps = options.opponents;
+    }
+    setup.difficulty = *difficulty;
+    setup.vehicle = options.vehicle;
+    setup.playerName = options.playerName;
+    setup.seed = options.seed;
+    setup.timeLimit = options.timeLimit;
+    if (const std::optional<SetupProblem> problem = ValidateHeadlessRace(resources, setup)) {
+        if (problem->field.empty()) {
+            std::fprintf(stderr, "racer race: %s\n", PrintableMessage(problem->what).c_str());
+            return 1;
+        }
+        return BadArgument(fmt::format("{}: {}", OptionOf(problem->field), PrintableMessage(problem->what)));
+    }
 
     // The results go to stdout; the simulation's diagnostics would only get in their way.
+    // What matters of them (the store's troubles) is said below in so many words.
     eng::log::SetConsoleEnabled(false);
     struct ConsoleGuard {
         ~ConsoleGuard() { eng::log::SetConsoleEnabled(true); }
     } console;
 
-    const std::unique_ptr<eng::SettingsStore> store =
-        options.store.empty() ? eng::SettingsStore::InMemory() : eng::SettingsStore::Open(options.store);
-    HeadlessRaceSetup setup;
-    setup.track = options.track;
-    setup.type = static_cast<RaceType>(std::find(kRaceTypes.begin(), kRaceTypes.end(), options.type) - kRaceTypes.begin());
-    setup.laps = options.laps;
-    setup.opponents = options.opponents;
-    setup.difficulty = *AiDifficultyFromText(options.difficulty);
-    setup.vehicle = options.vehicle;
-    setup.playerName = options.playerName;
-    setup.seed = options.seed;
-    setup.timeLimit = options.timeLimit;
+    std::unique_ptr<eng::SettingsStore> store;
+    if (options.store) {
+        // What the store finds wrong (a damaged file moved aside, a file it cannot use) is said
+        // here whatever the log does.
+        eng::log::Capture said;
+        store = eng::SettingsStore::Open(*options.store);
+        for (const eng::log::Line& line : said.Lines()) {
+            if (line.level >= eng::log::Level::Warning) {
+                std::fprintf(stderr, "racer race: %s: %s\n", options.storeSource.c_str(), PrintableMessage(line.text).c_str());
+            }
+        }
+        if (!store->IsPersistent()) {
+            std::fprintf(stderr, "racer race: %s: the settings store '%s' cannot be used; nothing was raced\n",
+                         options.storeSource.c_str(), PrintableMessage(options.store->string()).c_str());
+            return 1;
+        }
+    } else {
+        store = eng::SettingsStore::InMemory();
+    }
+
     const eng::Result<HeadlessRaceOutcome> ran = RunHeadlessRace(resources, *store, setup);
     if (!ran) {
-        std::fprintf(stderr, "racer race: %s\n", ran.error().ToString().c_str());
+        std::fprintf(stderr, "racer race: %s\n", PrintableMessage(ran.error().ToString()).c_str());
         return 1;
     }
-    const HeadlessRaceOutcome& outcome = *ran;
-
+    const bool isSaved = store->IsSaved();
     if (options.json) {
-        nlohmann::ordered_json out;
-        out["track"] = options.track;
-        out["type"] = options.type;
-        out["laps"] = options.laps;
-        out["opponents"] = options.opponents;
-        out["difficulty"] = options.difficulty;
-        out["seed"] = options.seed;
-        out["simulated_seconds"] = Round(outcome.simulatedSeconds, 10.0);
-        out["wall_seconds"] = Round(outcome.wallSeconds, 100.0);
-        out["results"] = nlohmann::ordered_json::array();
-        for (const RacerResult& s : outcome.results) {
-            nlohmann::ordered_json r;
-            r["place"] = s.place;
-            r["name"] = s.name;
-            r["vehicle"] = s.vehicle;
-            r["player"] = s.player;
-            r["status"] = RacerStatusText(s.status);
-            r["total_time"] = s.totalTime;
-            r["total_seconds"] = Round(s.totalSeconds, 100.0);
-            r["best_lap"] = s.bestLap;
-            r["best_lap_seconds"] = Round(s.bestLapSeconds, 100.0);
-            r["respawns"] = s.respawns;
-            out["results"].push_back(std::move(r));
-        }
-        out["rewards"] = {{"currency", outcome.rewards.currency}, {"vehicle", outcome.rewards.vehicle}, {"track", outcome.rewards.track}};
-        std::printf("%s\n", out.dump(2).c_str());
-        return 0;
+        PrintJson(options, *ran, isSaved);
+    } else {
+        const std::string note = !options.store ? " (not saved: no store was given)" : isSaved ? "" : " (NOT saved)";
+        PrintText(options, *ran, note);
     }
-
-    std::printf("%s, %s, %d lap%s, %d opponent%s, %s, seed %llu: %.1f s simulated in %.2f s\n", options.track.c_str(),
-                options.type.c_str(), options.laps, options.laps == 1 ? "" : "s", options.opponents,
-                options.opponents == 1 ? "" : "s", options.difficulty.c_str(),
-                static_cast<unsigned long long>(options.seed), outcome.simulatedSeconds, outcome.wallSeconds);
-    for (const RacerResult& s : outcome.results) {
-        std::printf("  %2d. %-20s %-14s %-11s total %-9s best lap %-9s respawns %d%s\n", s.place, s.name.c_str(),
-                    s.vehicle.c_str(), std::string(RacerStatusText(s.status)).c_str(), s.totalTime.empty() ? "-" : s.totalTime.c_str(),
-                    s.bestLap.empty() ? "-" : s.bestLap.c_str(), s.respawns, s.player ? "  (player)" : "");
+    if (options.store && !isSaved) {
+        std::fprintf(stderr, "racer race: %s: the store '%s' refused the writes; the rewards were not saved\n",
+                     options.storeSource.c_str(), PrintableMessage(options.store->string()).c_str());
+        return 1;
     }
-    const RewardsGranted& rewards = outcome.rewards;
-    std::printf("Rewards: %d currency, vehicle %s, track %s\n", rewards.currency,
-                rewards.vehicle.empty() ? "none" : rewards.vehicle.c_str(), rewards.track.empty() ? "none" : rewards.track.c_str());
     return 0;
 }
 

@@ -23,6 +23,20 @@ public:
         return id;
     }
 
+    /// A subscription that ends with its scope: what a handler holding references to locals
+    /// needs, so an early return (a failed assertion) cannot leave it subscribed.
+    class Scoped {
+    public:
+        Scoped(Event& source, std::function<void(Args...)> handler) : event(&source), id(source.Subscribe(std::move(handler))) {}
+        ~Scoped() { event->Unsubscribe(id); }
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
+
+    private:
+        Event* event;
+        Id id;
+    };
+
     /// Removes a handler; unknown ids are ignored.
     void Unsubscribe(Id id)
     {

@@ -25,6 +25,13 @@ struct ReferenceTarget {
     HandleBase (*Find)(Object& object);      // empty handle when the object lacks the component
 };
 
+/// The range a number set from a file must lie in, both ends included: what a real car, track or
+/// physics set-up can have, so a value outside it is a mistake in the file.
+struct Limits {
+    double low;
+    double high;
+};
+
 /// Visits the designer-set fields of a component (or of a record inside one). One declaration
 /// of a component's fields serves scene and template loading and the remapping of references
 /// when an object hierarchy is copied. Leaves inside a list are visited with an empty name.
@@ -52,6 +59,13 @@ public:
     /// Called before visiting element `index` of the current list.
     virtual void Element(std::size_t index) = 0;
     virtual void EndList() = 0;
+
+    /// After the number(s) of field `name` were visited: `values` must lie within `limits`.
+    /// Loaders reject a value from the file outside them; other visitors ignore this.
+    virtual void Within(std::string_view /*name*/, std::span<const double> /*values*/, Limits /*limits*/) {}
+    /// A rule between fields, checked once they are visited: `holds` tells whether field `name`
+    /// keeps it (`rule` says it, e.g. "above \"minEngineRPM\""). Loaders reject a file that breaks it.
+    virtual void Require(std::string_view /*name*/, bool /*holds*/, std::string_view /*rule*/) {}
 };
 
 /// Names of a persisted enumeration, in value order: specialise for each enum used as a field.
@@ -113,6 +127,33 @@ void Field(FieldVisitor& v, std::string_view name, T& value)
         }
     } else {
         static_assert(sizeof(T) == 0, "unsupported field type");
+    }
+}
+
+/// Visits a number (or each number of a glm vector, or of a list of either) that a file may set
+/// only within `limits`.
+template <typename T>
+void Field(FieldVisitor& v, std::string_view name, T& value, Limits limits)
+{
+    if constexpr (detail::IsVector<T>::value) {
+        const std::size_t size = v.BeginList(name, value.size());
+        if (size != value.size()) value.resize(size);
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            v.Element(i);
+            Field(v, std::string_view{}, value[i], limits);
+        }
+        v.EndList();
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, std::int32_t>) {
+        Field(v, name, value);
+        const double number = static_cast<double>(value);
+        v.Within(name, std::span<const double>(&number, 1), limits);
+    } else if constexpr (std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4>) {
+        Field(v, name, value);
+        std::array<double, T::length()> numbers{};
+        for (int k = 0; k < T::length(); ++k) numbers[static_cast<std::size_t>(k)] = static_cast<double>(value[k]);
+        v.Within(name, numbers, limits);
+    } else {
+        static_assert(sizeof(T) == 0, "limits apply to numbers only");
     }
 }
 

@@ -8,28 +8,35 @@ namespace eng {
 std::vector<HandleRegistry::Slot>& HandleRegistry::Slots()
 {
     // Slot 0 is never issued, so a zero-initialised handle is always empty.
-    static std::vector<Slot> slots(1);
-    return slots;
+    thread_local std::vector<Slot> owned(1);
+    return owned;
 }
 
 std::vector<std::uint32_t>& HandleRegistry::FreeList()
 {
-    static std::vector<std::uint32_t> free;
+    thread_local std::vector<std::uint32_t> free;
     return free;
+}
+
+void HandleRegistry::Publish(const std::vector<Slot>& owned)
+{
+    slots = owned.data();
+    slotCount = static_cast<std::uint32_t>(owned.size());
 }
 
 std::uint32_t HandleRegistry::Register(void* entity)
 {
-    auto& slots = Slots();
+    auto& owned = Slots();
     auto& free = FreeList();
     if (!free.empty()) {
         const std::uint32_t index = free.back();
         free.pop_back();
-        slots[index].entity = entity;
+        owned[index].entity = entity;
         return index;
     }
-    slots.push_back({entity, 1});
-    return static_cast<std::uint32_t>(slots.size() - 1);
+    owned.push_back({entity, 1});
+    Publish(owned);
+    return static_cast<std::uint32_t>(owned.size() - 1);
 }
 
 void HandleRegistry::Release(std::uint32_t index)

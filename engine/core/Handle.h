@@ -10,7 +10,10 @@ class Component;
 
 /// Generational slots for every live object and component. A handle names a slot and the
 /// generation it was issued for; once the entity dies the generation moves on and every
-/// handle to it reads as empty. Single-threaded, like the rest of the scene.
+/// handle to it reads as empty.
+///
+/// One registry per thread: a world and its objects live on the thread that made them, so
+/// worlds on two threads share nothing, and worlds on one thread simply draw distinct slots.
 class HandleRegistry {
 public:
     struct Slot {
@@ -22,16 +25,21 @@ public:
     static void Release(std::uint32_t index);
     static void* Resolve(std::uint32_t index, std::uint32_t generation)
     {
-        auto& s = Slots();
-        if (index == 0 || index >= s.size()) return nullptr;
-        const Slot& slot = s[index];
+        if (index == 0 || index >= slotCount) return nullptr;
+        const Slot& slot = slots[index];
         return slot.generation == generation ? slot.entity : nullptr;
     }
-    static std::uint32_t GenerationOf(std::uint32_t index) { return Slots()[index].generation; }
+    static std::uint32_t GenerationOf(std::uint32_t index) { return slots[index].generation; }
 
 private:
     static std::vector<Slot>& Slots();
     static std::vector<std::uint32_t>& FreeList();
+    static void Publish(const std::vector<Slot>& owned);
+
+    // This thread's slots as plain values, so the hot lookups above read them without the
+    // first-use checks a thread-local vector would cost; Publish keeps them in step with Slots().
+    static inline thread_local const Slot* slots = nullptr;
+    static inline thread_local std::uint32_t slotCount = 0;
 };
 
 struct HandleBase;

@@ -4,13 +4,17 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace eng::log {
 namespace {
 
+// One log for the process: worlds on other threads write to it too, so every write holds the lock.
 struct State {
-    Level level = Level::Info;
-    bool console = true;
+    std::mutex lock;
+    std::atomic<Level> level = Level::Info;
+    std::atomic<bool> console = true;
     std::vector<Capture*> captures;
     std::shared_ptr<spdlog::logger> logger = spdlog::stderr_color_st("racer");
 
@@ -41,6 +45,7 @@ void Write(Level level, std::string_view line)
 {
     State& state = Get();
     if (level < state.level || level == Level::Off) return;
+    const std::lock_guard<std::mutex> hold(state.lock);
     for (Capture* capture : state.captures) capture->lines.push_back({level, std::string(line)});
     if (state.console) state.logger->log(ToSpd(level), "{}", line);
 }
@@ -49,10 +54,15 @@ void SetLevel(Level level) { Get().level = level; }
 Level GetLevel() { return Get().level; }
 void SetConsoleEnabled(bool enabled) { Get().console = enabled; }
 
-Capture::Capture() { Get().captures.push_back(this); }
+Capture::Capture()
+{
+    const std::lock_guard<std::mutex> hold(Get().lock);
+    Get().captures.push_back(this);
+}
 
 Capture::~Capture()
 {
+    const std::lock_guard<std::mutex> hold(Get().lock);
     auto& captures = Get().captures;
     captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
 }

@@ -30,7 +30,7 @@ void Object::SetLayer(int value)
         log::Error("Layer {} of \"{}\" is out of range 0..31", value, objectName);
         return;
     }
-    if (value != objectLayer) ++layerChanges;
+    if (value != objectLayer) ++home->layerChanges;
     objectLayer = value;
 }
 

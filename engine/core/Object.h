@@ -30,8 +30,6 @@ public:
     bool CompareTag(std::string_view value) const { return objectTag == value; }
     int layer() const { return objectLayer; }
     void SetLayer(int value);
-    /// Goes up whenever any object's layer changes: lets caches keyed on layers see they may be stale.
-    static std::uint64_t LayerChanges() { return layerChanges; }
 
     /// The object's own active flag.
     bool activeSelf() const { return selfActive; }
@@ -151,7 +149,6 @@ private:
     std::string objectName;
     std::string objectTag = "Untagged";
     int objectLayer = 0;
-    static inline std::uint64_t layerChanges = 0;
     bool selfActive = true;
     bool hierarchyActive = false;   // false until the object enters the world
     bool entered = false;           // created callbacks may run only once it has entered

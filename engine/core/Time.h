@@ -18,6 +18,9 @@ public:
     float fixedDeltaTime() const { return fixedDelta; }
     /// Scaled seconds since the world started (the game clock).
     double time() const { return scaledClock; }
+    /// Scaled seconds the physics steps have simulated: inside a step (its hooks and its
+    /// contacts), the time that step reaches; between steps, the time the last one reached.
+    double fixedTime() const { return fixedClock; }
     /// Real seconds since the world started.
     double realtimeSinceStartup() const { return realClock; }
     float timeScale() const { return scale; }
@@ -42,6 +45,7 @@ private:
     float fixedDelta = kDefaultFixedDeltaTime;
     float scale = 1.0f;
     double scaledClock = 0.0;
+    double fixedClock = 0.0;
     double realClock = 0.0;
     double accumulator = 0.0;
     std::uint64_t frames = 0;

@@ -36,7 +36,7 @@ void World::Frame(float unscaledDelta)
     clock.accumulator += clock.delta;
     ++clock.frames;
 
-    for (auto& s : services) s.service->BeginFrame();
+    ForEachService([&](Subsystem& s) { s.BeginFrame(); });
     RunStarts();
 
     const double step = clock.fixedDelta;
@@ -48,9 +48,9 @@ void World::Frame(float unscaledDelta)
     ForEachUpdatable([](Component& c) { c.Update(); });
     scheduler.Resume(RoutineScheduler::Phase::Frame);
     ForEachUpdatable([](Component& c) { c.LateUpdate(); });
-    for (auto& s : services) s.service->Render();
+    ForEachService([&](Subsystem& s) { s.Render(); });
     scheduler.Resume(RoutineScheduler::Phase::EndOfFrame);
-    for (auto& s : services) s.service->Present();
+    ForEachService([&](Subsystem& s) { s.Present(); });
 
     FlushDestroys();
     if (pendingLoad) {
@@ -64,9 +64,10 @@ void World::Frame(float unscaledDelta)
 
 void World::RunPhysicsStep()
 {
+    clock.fixedClock += clock.fixedDelta;
     clock.inStep = true;
     ForEachUpdatable([](Component& c) { c.FixedUpdate(); });
-    for (auto& s : services) s.service->Simulate(clock.fixedDelta);
+    ForEachService([&](Subsystem& s) { s.Simulate(clock.fixedDelta); });
     ++clock.steps;
     clock.inStep = false;
     scheduler.Resume(RoutineScheduler::Phase::PhysicsStep);
@@ -585,7 +586,7 @@ Status World::LoadSceneNow(std::string_view name)
 
 void World::UnloadActiveScene()
 {
-    for (auto& s : services) s.service->SceneUnloading(*active);
+    ForEachService([&](Subsystem& s) { s.SceneUnloading(*active); });
     while (!active->roots.empty()) DestroyImmediate(*active->roots.back());
     FlushDestroys();
 }

@@ -77,6 +77,9 @@ public:
     Layers& layers() { return layerTable; }
     const Layers& layers() const { return layerTable; }
     RoutineScheduler& routines() { return scheduler; }
+    /// Goes up whenever one of this world's objects changes layer: lets caches keyed on layers
+    /// see they may be stale.
+    std::uint64_t LayerChanges() const { return layerChanges; }
 
     // --- frames
     /// Runs one frame of `unscaledDelta` real (or virtual) seconds.
@@ -219,6 +222,13 @@ private:
     void Place(std::unique_ptr<Object> object, Object* parent);
     template <typename Hook>
     void ForEachUpdatable(Hook&& hook);
+    // By index: a service may be added during a hook (one made on first use), which may move
+    // the list but never a service.
+    template <typename Hook>
+    void ForEachService(Hook&& hook)
+    {
+        for (std::size_t k = 0; k < services.size(); ++k) hook(*services[k].service);
+    }
 
     Time clock;
     Random rng;
@@ -240,6 +250,7 @@ private:
     std::vector<std::pair<double, Handle<Object>>> timedDestroys;   // (game time due, object)
     std::vector<Handle<Component>> destroyComponents;
     bool compactUpdatables = false;
+    std::uint64_t layerChanges = 0;
 };
 
 } // namespace eng

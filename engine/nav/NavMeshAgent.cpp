@@ -27,11 +27,11 @@ void NavMeshAgent::ResetPath()
 
 void NavMeshAgent::Describe(FieldVisitor& visitor)
 {
-    Field(visitor, "radius", radius);
-    Field(visitor, "height", height);
-    Field(visitor, "speed", speed);
-    Field(visitor, "angularSpeed", angularSpeed);
-    Field(visitor, "acceleration", acceleration);
+    Field(visitor, "radius", radius, Limits{0.01, 100});
+    Field(visitor, "height", height, Limits{0.01, 100});
+    Field(visitor, "speed", speed, Limits{0, 1000});
+    Field(visitor, "angularSpeed", angularSpeed, Limits{0, 1e5});
+    Field(visitor, "acceleration", acceleration, Limits{0, 1e5});
     Field(visitor, "avoidancePriority", avoidancePriority);
 }
 

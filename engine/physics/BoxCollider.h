@@ -13,6 +13,7 @@ public:
 
     BoxCollider() : Collider(ColliderShape::Box) {}
     Bounds bounds() const override;
+    float Support(glm::vec3 direction) const override;
     void Describe(FieldVisitor& visitor) override;
 };
 

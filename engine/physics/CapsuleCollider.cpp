@@ -32,9 +32,9 @@ Bounds CapsuleCollider::bounds() const
 void CapsuleCollider::Describe(FieldVisitor& visitor)
 {
     Collider::Describe(visitor);
-    Field(visitor, "center", center);
-    Field(visitor, "radius", radius);
-    Field(visitor, "height", height);
+    Field(visitor, "center", center, Limits{-1e5, 1e5});
+    Field(visitor, "radius", radius, Limits{0.001, 1e5});
+    Field(visitor, "height", height, Limits{0, 1e5});
     Field(visitor, "direction", direction);
 }
 

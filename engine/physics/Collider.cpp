@@ -5,12 +5,21 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
 namespace eng {
 
 Collider::~Collider()
 {
     // Normally gone already (disabled before destruction); never leave the world a dangling record.
     if (link.engine) link.engine->RemoveCollider(*this, false);
+}
+
+float Collider::Support(glm::vec3 direction) const
+{
+    const Bounds box = bounds();
+    return glm::dot(box.center(), direction) + glm::dot(box.extents(), glm::abs(direction));
 }
 
 Rigidbody* Collider::attachedRigidbody() const

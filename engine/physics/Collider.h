@@ -31,6 +31,9 @@ public:
     const std::shared_ptr<const PhysicsMaterial>& material() const;
     /// The world-space box around the collider as its object is posed now.
     virtual Bounds bounds() const = 0;
+    /// How far the collider reaches along the unit `direction`: the largest dot(point, direction)
+    /// over its points, as posed now. Exact for boxes; other shapes answer for their bounds.
+    virtual float Support(glm::vec3 direction) const;
 
     void Describe(FieldVisitor& visitor) override;
     ~Collider() override;

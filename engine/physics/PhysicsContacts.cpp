@@ -13,6 +13,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace eng::physics_detail {
@@ -170,9 +171,14 @@ std::unique_ptr<btOverlapFilterCallback> MakePairFilter() { return std::make_uni
 
 void InstallContactHooks()
 {
-    gCompoundChildShapePairCallback = &LayersCollide;
-    gCompoundCompoundChildShapePairCallback = &LayersCollide;
-    gContactAddedCallback = &CombineMaterials;
+    // Bullet's hooks are process-wide; they hold no state of their own (each reads its world
+    // through the objects it is given), so one installation serves every world on every thread.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        gCompoundChildShapePairCallback = &LayersCollide;
+        gCompoundCompoundChildShapePairCallback = &LayersCollide;
+        gContactAddedCallback = &CombineMaterials;
+    });
 }
 
 BodyRecord* Engine::BodyOf(const btCollisionObject* object)

@@ -423,9 +423,9 @@ void Engine::StaticMoved(ColliderRecord& record)
 
 void Engine::RefreshRayTrees()
 {
-    if (triangleLayersSeen != Object::LayerChanges()) {
+    if (triangleLayersSeen != (home ? home->LayerChanges() : 0)) {
         // Some object changed layer: if it holds static triangles, they are in the wrong tree.
-        triangleLayersSeen = Object::LayerChanges();
+        triangleLayersSeen = (home ? home->LayerChanges() : 0);
         for (const auto& owned : colliders) {
             const ColliderRecord* record = owned.get();
             if (record && record->inRayTree && record->component && RaysByTriangle(*record) &&
@@ -478,7 +478,7 @@ bool PlacedStatic(const ColliderRecord* record)
 void Engine::BuildTriangleRays()
 {
     triangleRaysStale = false;
-    triangleLayersSeen = Object::LayerChanges();
+    triangleLayersSeen = (home ? home->LayerChanges() : 0);
     looseTriangleStatics.clear();
     triangleLayers.clear();
     triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());

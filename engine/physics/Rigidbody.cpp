@@ -119,10 +119,10 @@ Rigidbody* Rigidbody::FromCollider(const Collider& collider)
 
 void Rigidbody::Describe(FieldVisitor& visitor)
 {
-    Field(visitor, "mass", mass);
-    Field(visitor, "drag", drag);
-    Field(visitor, "angularDrag", angularDrag);
-    Field(visitor, "maxAngularVelocity", maxAngularVelocity);
+    Field(visitor, "mass", mass, Limits{0.001, 1e6});
+    Field(visitor, "drag", drag, Limits{0, 100});
+    Field(visitor, "angularDrag", angularDrag, Limits{0, 100});
+    Field(visitor, "maxAngularVelocity", maxAngularVelocity, Limits{0, 1000});
     Field(visitor, "isKinematic", isKinematic);
     Field(visitor, "useGravity", useGravity);
     Field(visitor, "useInterpolation", useInterpolation);

@@ -19,8 +19,8 @@ Bounds SphereCollider::bounds() const
 void SphereCollider::Describe(FieldVisitor& visitor)
 {
     Collider::Describe(visitor);
-    Field(visitor, "center", center);
-    Field(visitor, "radius", radius);
+    Field(visitor, "center", center, Limits{-1e5, 1e5});
+    Field(visitor, "radius", radius, Limits{0.001, 1e5});
 }
 
 } // namespace eng

@@ -33,9 +33,9 @@ float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
 
 void SuspensionSpring::Describe(FieldVisitor& visitor)
 {
-    Field(visitor, "spring", spring);
-    Field(visitor, "damper", damper);
-    Field(visitor, "targetPosition", targetPosition);
+    Field(visitor, "spring", spring, Limits{0, 1e7});
+    Field(visitor, "damper", damper, Limits{0, 1e6});
+    Field(visitor, "targetPosition", targetPosition, Limits{0, 1});
 }
 
 WheelCollider::~WheelCollider()
@@ -81,12 +81,12 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
 
 void WheelCollider::Describe(FieldVisitor& visitor)
 {
-    Field(visitor, "radius", radius);
-    Field(visitor, "mass", mass);
-    Field(visitor, "wheelDampingRate", wheelDampingRate);
-    Field(visitor, "suspensionDistance", suspensionDistance);
-    Field(visitor, "forceAppPointDistance", forceAppPointDistance);
-    Field(visitor, "center", center);
+    Field(visitor, "radius", radius, Limits{0.05, 3});
+    Field(visitor, "mass", mass, Limits{0.1, 1000});
+    Field(visitor, "wheelDampingRate", wheelDampingRate, Limits{0, 1000});
+    Field(visitor, "suspensionDistance", suspensionDistance, Limits{0, 3});
+    Field(visitor, "forceAppPointDistance", forceAppPointDistance, Limits{-3, 3});
+    Field(visitor, "center", center, Limits{-100, 100});
     Field(visitor, "suspensionSpring", suspensionSpring);
     Field(visitor, "forwardFriction", forwardFriction);
     Field(visitor, "sidewaysFriction", sidewaysFriction);

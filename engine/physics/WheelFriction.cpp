@@ -84,11 +84,11 @@ float WheelFrictionCurve::Peak() const
 
 void WheelFrictionCurve::Describe(FieldVisitor& visitor)
 {
-    Field(visitor, "extremumSlip", extremumSlip);
-    Field(visitor, "extremumValue", extremumValue);
-    Field(visitor, "asymptoteSlip", asymptoteSlip);
-    Field(visitor, "asymptoteValue", asymptoteValue);
-    Field(visitor, "stiffness", stiffness);
+    Field(visitor, "extremumSlip", extremumSlip, Limits{0, 10});
+    Field(visitor, "extremumValue", extremumValue, Limits{0, 10});
+    Field(visitor, "asymptoteSlip", asymptoteSlip, Limits{0, 20});
+    Field(visitor, "asymptoteValue", asymptoteValue, Limits{0, 10});
+    Field(visitor, "stiffness", stiffness, Limits{0, 10});
 }
 
 TyreGrip CombinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,

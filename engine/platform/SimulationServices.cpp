@@ -13,7 +13,7 @@ void AddSimulationServices(World& world)
     if (!world.GetSubsystem<Wheels>()) world.AddSubsystem<Wheels>(world);
     if (!world.GetSubsystem<PhysicsWorld>()) world.AddSubsystem<PhysicsWorld>();
     if (!world.GetSubsystem<Navigation>()) world.AddSubsystem<Navigation>(world);
-    if (!world.GetSubsystem<Audio>()) world.AddSubsystem<Audio>();
+    if (!world.GetSubsystem<Audio>()) world.AddSubsystem<Audio>(world);
 }
 
 } // namespace eng

@@ -3,7 +3,9 @@
 #include "engine/math/Rotation.h"
 #include "engine/resources/Resources.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
 
 #include <string>
 
@@ -113,6 +115,29 @@ std::size_t JsonFieldReader::BeginList(std::string_view name, std::size_t curren
 void JsonFieldReader::Element(std::size_t index) { frames.back().index = index; }
 
 void JsonFieldReader::EndList() { frames.pop_back(); }
+
+void JsonFieldReader::Within(std::string_view name, std::span<const double> values, Limits limits)
+{
+    const std::optional<JsonValue> v = Read(name);
+    if (!v || !v->IsPresent()) return;   // a default is in range by construction
+    for (const double value : values) {
+        if (value >= limits.low && value <= limits.high) continue;
+        const std::string field = name.empty() ? std::string("a list element") : fmt::format("\"{}\"", name);
+        v->Fail(fmt::format("expected {} from {:g} to {:g}, found {:g}", field, limits.low, limits.high, value));
+        return;
+    }
+}
+
+void JsonFieldReader::Require(std::string_view name, bool holds, std::string_view rule)
+{
+    if (holds || pass != Pass::Values) return;
+    const std::string what = fmt::format("expected \"{}\" {}", name, rule);
+    if (const std::optional<JsonValue> v = Find(name); v && v->IsPresent()) {
+        v->Fail(what);
+    } else {
+        frames.back().object.Fail(what);   // the field kept its default, which the file's other values contradict
+    }
+}
 
 Status ReadJsonResource(const Resources& resources, std::string_view path,
                         const std::function<void(FieldVisitor&)>& describe)

@@ -44,6 +44,8 @@ public:
     std::size_t BeginList(std::string_view name, std::size_t currentSize) override;
     void Element(std::size_t index) override;
     void EndList() override;
+    void Within(std::string_view name, std::span<const double> values, Limits limits) override;
+    void Require(std::string_view name, bool holds, std::string_view rule) override;
 
 private:
     struct Frame {

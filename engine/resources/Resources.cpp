@@ -128,31 +128,35 @@ bool Resources::Exists(std::string_view path) const
     return false;
 }
 
-std::optional<fs::path> Resources::FindAssetsDir(std::optional<fs::path> option)
+Result<fs::path> Resources::FindAssetsDir(const Search& search)
 {
     std::error_code failed;
     const fs::path executable = fs::read_symlink("/proc/self/exe", failed);
-    return FindAssetsDir(std::move(option), failed ? fs::path{} : executable);
+    return FindAssetsDir(search, failed ? fs::path{} : executable);
 }
 
-std::optional<fs::path> Resources::FindAssetsDir(std::optional<fs::path> option, const fs::path& executable)
+Result<fs::path> Resources::FindAssetsDir(const Search& search, const fs::path& executable)
 {
-    if (option) {
-        if (IsDirectory(*option)) return Absolute(*option);
-        log::Warning("assets directory \"{}\" given on the command line is not a directory; looking elsewhere",
-                     option->string());
+    // What the user names is what is used: falling back to other data would race on data nobody asked for.
+    if (search.option) {
+        if (IsDirectory(*search.option)) return Absolute(*search.option);
+        return Error{Error::Kind::Missing, search.option->string(), 0,
+                     fmt::format("{} names no directory", search.optionName)};
     }
-    if (const char* variable = std::getenv("RACER_ASSETS"); variable && *variable) {
+    if (const char* variable = search.variable.empty() ? nullptr : std::getenv(search.variable.c_str());
+        variable && *variable) {
         if (IsDirectory(variable)) return Absolute(variable);
-        log::Warning("RACER_ASSETS=\"{}\" is not a directory; looking elsewhere", variable);
+        return Error{Error::Kind::Missing, variable, 0, fmt::format("{} names no directory", search.variable)};
     }
     if (!executable.empty()) {
         const fs::path beside = executable.parent_path() / "assets";
         if (IsDirectory(beside)) return Absolute(beside);
-        const fs::path installed = executable.parent_path() / ".." / "share" / "racer" / "assets";
+        const fs::path installed = executable.parent_path() / ".." / "share" / search.product / "assets";
         if (IsDirectory(installed)) return Absolute(installed);
     }
-    return std::nullopt;
+    return Error{Error::Kind::Missing, "", 0,
+                 fmt::format("no assets directory beside the executable or in share/{}/assets; give one with {} or {}",
+                             search.product, search.optionName, search.variable)};
 }
 
 } // namespace eng

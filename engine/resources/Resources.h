@@ -35,13 +35,20 @@ public:
     /// Whether the path names a file as is, as text or as JSON.
     bool Exists(std::string_view path) const;
 
-    /// The assets directory to use: `option` (from the command line), else $RACER_ASSETS, else
-    /// "assets" beside the executable, else "<exe dir>/../share/racer/assets"; only a directory
-    /// that exists counts. A given option or variable naming no directory is logged and skipped.
-    static std::optional<std::filesystem::path> FindAssetsDir(std::optional<std::filesystem::path> option);
+    /// Where an application looks for its assets.
+    struct Search {
+        std::optional<std::filesystem::path> option;   // given on the command line
+        std::string optionName;                         // how messages name the option, e.g. "--assets"
+        std::string variable;                           // environment variable naming the directory
+        std::string product;                            // an install keeps them in "share/<product>/assets"
+    };
+
+    /// The assets directory to use: the option, else the variable, else "assets" beside the
+    /// executable, else "<exe dir>/../share/<product>/assets"; only a directory that exists
+    /// counts. An option or variable naming no directory is an error (Missing), never passed over.
+    static Result<std::filesystem::path> FindAssetsDir(const Search& search);
     /// The same search, with the executable's path given instead of read from /proc/self/exe.
-    static std::optional<std::filesystem::path> FindAssetsDir(std::optional<std::filesystem::path> option,
-                                                              const std::filesystem::path& executable);
+    static Result<std::filesystem::path> FindAssetsDir(const Search& search, const std::filesystem::path& executable);
 
 private:
     Result<std::filesystem::path> Resolve(std::string_view path, std::string_view extension) const;

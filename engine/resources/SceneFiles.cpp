@@ -7,9 +7,12 @@
 #include "engine/resources/JsonFields.h"
 #include "engine/resources/Resources.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <functional>
 #include <span>
 #include <vector>
@@ -102,6 +105,29 @@ private:
     const std::function<Result<Object*>(std::string_view)>* loadTemplate;
 };
 
+// A placement a world can hold: 100 km from the origin, a thousandfold scale either way.
+constexpr float kMaxCoordinate = 1.0e5f;
+constexpr float kMaxDegrees = 3600.0f;
+constexpr float kMinScale = 1.0e-3f;
+constexpr float kMaxScale = 1.0e3f;
+
+// A vector field of `json` whose every component has a size from `low` to `high`, either sign; a
+// value outside is reported at its line and reads as `fallback`.
+glm::vec3 Within(const JsonObject& json, std::string_view field, glm::vec3 fallback, float low, float high)
+{
+    const std::optional<JsonValue> value = json.Find(field);
+    if (!value) return fallback;
+    const glm::vec3 read = value->AsVec3();
+    for (int k = 0; k < 3; ++k) {
+        const float size = std::fabs(read[k]);
+        if (size >= low && size <= high) continue;
+        value->Fail(low > 0.0f ? fmt::format("expected \"{}\" from {:g} to {:g} either sign, found {:g}", field, low, high, read[k])
+                               : fmt::format("expected \"{}\" from {:g} to {:g}, found {:g}", field, -high, high, read[k]));
+        return fallback;
+    }
+    return read;
+}
+
 class TreeBuilder {
 public:
     TreeBuilder(World& target, std::function<Result<Object*>(std::string_view)> loadTemplate)
@@ -124,9 +150,9 @@ public:
             }
         }
         object.SetActive(json.Bool("active", true));
-        object.transform().SetLocalPosition(json.Vec3("position", glm::vec3(0.0f)));
-        object.transform().SetLocalRotation(Euler(json.Vec3("rotation", glm::vec3(0.0f))));
-        object.transform().SetLocalScale(json.Vec3("scale", glm::vec3(1.0f)));
+        object.transform().SetLocalPosition(Within(json, "position", glm::vec3(0.0f), 0.0f, kMaxCoordinate));
+        object.transform().SetLocalRotation(Euler(Within(json, "rotation", glm::vec3(0.0f), 0.0f, kMaxDegrees)));
+        object.transform().SetLocalScale(Within(json, "scale", glm::vec3(1.0f), kMinScale, kMaxScale));
 
         for (const JsonObject& c : json.Objects("components", {})) {
             const std::string type = c.String("type");

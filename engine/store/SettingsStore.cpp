@@ -31,6 +31,10 @@ enum class SettingType : std::int32_t { Int = 1, Float = 2, String = 3 };
 
 enum class Fault { None, Damaged, Unusable };
 
+// Marks a database as a settings store in its header; a database carrying another id, or tables
+// of its own, belongs to someone else.
+constexpr std::int32_t kApplicationId = 0x656E5354;   // "enST"
+
 struct Failure {
     Fault fault = Fault::None;
     std::string reason;
@@ -195,7 +199,7 @@ private:
 
         // Checked before anything writes to the file, so a damaged one is set aside untouched.
         if (Failure failure = Check(); failure.fault != Fault::None) return failure;
-        if (Failure failure = CheckTable(); failure.fault != Fault::None) return failure;
+        if (Failure failure = CheckOwnership(); failure.fault != Fault::None) return failure;
 
         StatementPtr mode;
         if ((code = Prepare("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return Fail(db.get(), code);
@@ -237,22 +241,50 @@ private:
         return {};
     }
 
-    // A sound database whose "settings" table is not ours cannot be used as is.
-    Failure CheckTable()
+    // A sound database that is not a settings store (another id, other tables, a "settings"
+    // table of another shape) belongs to something else: refused before anything is written.
+    Failure CheckOwnership()
+    {
+        StatementPtr id;
+        int code = Prepare("PRAGMA application_id", id);
+        if (code != SQLITE_OK) return Fail(db.get(), code);
+        if ((code = sqlite3_step(id.get())) != SQLITE_ROW) return Fail(db.get(), code);
+        const std::int32_t applicationId = sqlite3_column_int(id.get(), 0);
+        id.reset();
+        const Failure foreign{Fault::Unusable, "it is a database of another program, not a settings store; it is "
+                                               "left untouched"};
+        if (applicationId != 0 && applicationId != kApplicationId) return foreign;
+
+        StatementPtr objects;
+        code = Prepare("SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", objects);
+        if (code != SQLITE_OK) return Fail(db.get(), code);
+        bool hasSettings = false;
+        while ((code = sqlite3_step(objects.get())) == SQLITE_ROW) {
+            if (ColumnText(objects.get(), 0) != "settings") return foreign;
+            hasSettings = true;
+        }
+        if (code != SQLITE_DONE) return Fail(db.get(), code);
+        objects.reset();
+        if (hasSettings && !HasSettingsColumns()) return foreign;
+        if (applicationId == kApplicationId) return {};
+        // Ours, from before the id was written, or brand new: mark it.
+        const std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
+        code = sqlite3_exec(db.get(), mark.c_str(), nullptr, nullptr, nullptr);
+        return code == SQLITE_OK ? Failure{} : Fail(db.get(), code);
+    }
+
+    bool HasSettingsColumns()
     {
         StatementPtr columns;
-        int code = Prepare("PRAGMA table_info(settings)", columns);
-        if (code != SQLITE_OK) return Fail(db.get(), code);
+        if (Prepare("PRAGMA table_info(settings)", columns) != SQLITE_OK) return false;
         int found = 0;
         int total = 0;
-        while ((code = sqlite3_step(columns.get())) == SQLITE_ROW) {
+        while (sqlite3_step(columns.get()) == SQLITE_ROW) {
             const std::string_view name = ColumnText(columns.get(), 1);
             ++total;
             if (name == "key" || name == "type" || name == "i" || name == "f" || name == "s") ++found;
         }
-        if (code != SQLITE_DONE) return Fail(db.get(), code);
-        if (total > 0 && found < 5) return {Fault::Damaged, "its settings table is not a settings store's"};
-        return {};
+        return total == 5 && found == 5;
     }
 
     Failure Load(sqlite3_stmt* select, Values& loaded)
@@ -311,7 +343,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
 {
     std::unique_ptr<SettingsStore> store(new SettingsStore(path));
     if (path.empty()) {
-        log::Error("Settings store: no location is known (set $HOME or RACER_STORE); progress will not be saved");
+        log::Error("Settings store: no location is known (no home directory); progress will not be saved");
         return store;
     }
     Values loaded;
@@ -330,7 +362,10 @@ void SettingsStore::Connect(Values& loaded)
     };
 
     std::error_code error;
-    if (fs::is_directory(path, error)) return unusable("it is a directory");
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) return unusable("it is a directory");
+    // A device, a pipe or a socket would swallow every write (or be moved aside as damaged).
+    if (fs::exists(status) && !fs::is_regular_file(status)) return unusable("it is not a regular file");
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), error);
         if (error) return unusable("cannot create its folder: " + error.message());
@@ -386,6 +421,27 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view fall
 
 bool SettingsStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
+std::optional<int> SettingsStore::FindInt(std::string_view key) const
+{
+    const Value* value = Find(key);
+    const auto* number = value != nullptr ? std::get_if<std::int32_t>(value) : nullptr;
+    return number != nullptr ? std::optional<int>(*number) : std::nullopt;
+}
+
+std::optional<float> SettingsStore::FindFloat(std::string_view key) const
+{
+    const Value* value = Find(key);
+    const auto* real = value != nullptr ? std::get_if<float>(value) : nullptr;
+    return real != nullptr ? std::optional<float>(*real) : std::nullopt;
+}
+
+std::optional<std::string> SettingsStore::FindString(std::string_view key) const
+{
+    const Value* value = Find(key);
+    const auto* text = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+    return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 void SettingsStore::SetInt(std::string_view key, int value) { Store(key, Value(std::int32_t{value})); }
 
 void SettingsStore::SetFloat(std::string_view key, float value) { Store(key, Value(value)); }
@@ -415,6 +471,8 @@ void SettingsStore::DeleteAll()
 }
 
 bool SettingsStore::IsPersistent() const { return database != nullptr; }
+
+bool SettingsStore::IsSaved() const { return database != nullptr && unsaved.empty() && !isClearUnsaved; }
 
 void SettingsStore::Persist(std::string_view key, const Value& value)
 {

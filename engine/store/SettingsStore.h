@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,8 +24,9 @@ namespace eng {
 class SettingsStore {
 public:
     /// The store at `path`, created with its folders if missing; never throws, whatever is found there.
-    // A damaged file is moved aside and replaced by an empty store; an unusable location gives an
-    // in-memory store. Both log an error.
+    // A damaged file is moved aside and replaced by an empty store; an unusable location, and a
+    // database that is not a settings store (it is left exactly as it is), give an in-memory
+    // store. All of these log an error.
     static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& path);
     /// A store that never touches the disk, e.g. for headless races that must not change progress.
     static std::unique_ptr<SettingsStore> InMemory();
@@ -41,6 +43,12 @@ public:
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
     /// Whether any value is stored under `key`.
     bool HasKey(std::string_view key) const;
+    /// The int stored under `key`; nothing when there is none or it has another type.
+    std::optional<int> FindInt(std::string_view key) const;
+    /// The float stored under `key`; nothing when there is none or it has another type.
+    std::optional<float> FindFloat(std::string_view key) const;
+    /// The string stored under `key`; nothing when there is none or it has another type.
+    std::optional<std::string> FindString(std::string_view key) const;
 
     /// Stores `value` under `key`, replacing any value of any type; durable when it returns.
     void SetInt(std::string_view key, int value);
@@ -53,6 +61,9 @@ public:
 
     /// Whether writes reach a database file (false for in-memory stores and after a fatal error).
     bool IsPersistent() const;
+    /// Whether every value set so far is in the database file (false for in-memory stores, and
+    /// while the file refuses writes).
+    bool IsSaved() const;
 
 private:
     class Database;

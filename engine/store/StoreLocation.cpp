@@ -4,15 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace eng {
 namespace {
 
 // An unset variable and one set to "" mean the same: shells export empty values by accident.
-std::optional<std::filesystem::path> FromEnvironment(const char* name)
+std::optional<std::filesystem::path> FromEnvironment(std::string_view name)
 {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::filesystem::path(value);
 }
@@ -30,15 +31,20 @@ std::optional<std::filesystem::path> HomeDirectory()
 
 } // namespace
 
-std::filesystem::path ResolveStorePath(const std::optional<std::filesystem::path>& option)
+std::optional<std::filesystem::path> ChosenStorePath(const std::optional<std::filesystem::path>& option,
+                                                     std::string_view variable)
 {
     if (option && !option->empty()) return *option;
-    if (auto overridden = FromEnvironment("RACER_STORE")) return *overridden;
+    return FromEnvironment(variable);
+}
 
-    const std::filesystem::path relative = std::filesystem::path("racer") / "settings.db";
+std::filesystem::path ResolveStorePath(const std::optional<std::filesystem::path>& option, std::string_view variable,
+                                       const std::filesystem::path& dataFile)
+{
+    if (auto chosen = ChosenStorePath(option, variable)) return *chosen;
     // XDG says a relative $XDG_DATA_HOME is invalid and must be ignored.
-    if (auto data = FromEnvironment("XDG_DATA_HOME"); data && data->is_absolute()) return *data / relative;
-    if (auto home = HomeDirectory()) return *home / ".local" / "share" / relative;
+    if (auto data = FromEnvironment("XDG_DATA_HOME"); data && data->is_absolute()) return *data / dataFile;
+    if (auto home = HomeDirectory()) return *home / ".local" / "share" / dataFile;
     return {};
 }
 

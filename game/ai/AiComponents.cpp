@@ -7,7 +7,6 @@
 #include "game/ai/DRV_AICarController.h"
 #include "game/ai/DRV_AIDetector.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
-#include "game/ai/OpponentControl.h"
 
 void RegisterAiComponents()
 {
@@ -16,6 +15,5 @@ void RegisterAiComponents()
     eng::ComponentRegistry::Register<DRV_AIBrakeZone>("DRV_AIBrakeZone");
     eng::ComponentRegistry::Register<DRV_AIBrakeZonesContainer>("DRV_AIBrakeZonesContainer");
     eng::ComponentRegistry::Register<DRV_AIDetector>("DRV_AIDetector");
-    eng::ComponentRegistry::Register<OpponentControl>("OpponentControl");
     eng::ComponentRegistry::Register<Brakezone>("Brakezone");
 }

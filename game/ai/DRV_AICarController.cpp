@@ -20,8 +20,8 @@ using eng::Clamp01;
 using eng::Lerp;
 using eng::Vec3;
 
-eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAISpawned;
-eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAIDestroyed;
+thread_local eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAISpawned;
+thread_local eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAIDestroyed;
 
 namespace {
 

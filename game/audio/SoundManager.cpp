@@ -1,12 +1,5 @@
 #include "game/audio/SoundManager.h"
 
-#include "engine/audio/Audio.h"
-#include "engine/core/World.h"
-#include "engine/store/SettingsStore.h"
-#include "game/common/GameStore.h"
-#include "game/common/StoredKeys.h"
-
-SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::Describe(eng::FieldVisitor& v)
 {
@@ -17,20 +10,34 @@ void SoundManager::Describe(eng::FieldVisitor& v)
 void SoundManager::OnCreate()
 {
     instance = this;
+    current = this;
     SetVolume();
 }
 
-void SoundManager::SetVolume() { ApplyStoredVolume(world()); }
-
-void SoundManager::ApplyStoredVolume(eng::World& world)
+void SoundManager::CountdownStarting()
 {
-    auto* audio = world.GetSubsystem<eng::Audio>();
-    if (!audio) return;
-    const eng::SettingsStore& store = GameStore::Get();
-    audio->SetMasterVolume(store.HasKey(keys::MasterVolume) ? store.GetFloat(keys::MasterVolume) : 1.0f);
+    if (musicStart == MusicStart::BeforeCountdown) StartMusic();
 }
+
+void SoundManager::CountdownStep(int step)
+{
+    const std::vector<std::string>& clips = defaultSounds.countdownSound;
+    if (step >= 0 && static_cast<std::size_t>(step) < clips.size()) PlayDefaultSound(clips[static_cast<std::size_t>(step)]);
+}
+
+void SoundManager::StartSignal() { PlayDefaultSound(defaultSounds.startRaceSound); }
+
+void SoundManager::RaceStarted()
+{
+    if (musicStart == MusicStart::AfterCountdown) StartMusic();
+}
+
+void SoundManager::CheckpointPassed() { PlayDefaultSound(defaultSounds.checkpointSound); }
+
+void SoundManager::SetVolume() { ApplyStoredVolume(world()); }
 
 void SoundManager::OnDestroy()
 {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }

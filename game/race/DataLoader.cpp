@@ -1,6 +1,7 @@
 #include "game/race/DataLoader.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "game/common/AiDifficulty.h"
 #include "game/common/EnumText.h"
 #include "game/common/GameStore.h"
@@ -13,17 +14,10 @@
 #include <string>
 #include <string_view>
 
-DataLoader* DataLoader::instance = nullptr;
 
 namespace {
-// The int under `key`, or nothing when the key is absent or holds another type: the two
-// fallbacks can only both come back when an int is really stored.
-std::optional<int> StoredInt(const eng::SettingsStore& store, std::string_view key)
-{
-    const int value = store.GetInt(key, 0);
-    if (value != store.GetInt(key, 1)) return std::nullopt;
-    return value;
-}
+// The int under `key`, or nothing when the key is absent or holds another type.
+std::optional<int> StoredInt(const eng::SettingsStore& store, std::string_view key) { return store.FindInt(key); }
 } // namespace
 
 void DataLoader::OnCreate() { instance = this; }
@@ -40,10 +34,10 @@ void DataLoader::LoadRacePreferences()
         eng::log::Error("No race manager to load the race preferences into.");
         return;
     }
-    const eng::SettingsStore& store = GameStore::Get();
+    const eng::SettingsStore& store = GameStore::Of(world());
 
-    if (store.HasKey(keys::PlayerName)) {
-        const std::string name = store.GetString(keys::PlayerName);
+    if (const std::optional<std::string> stored = store.FindString(keys::PlayerName)) {
+        const std::string name = eng::PrintableText(*stored, RaceManager::kMaxNameLength);
         if (!name.empty()) {
             eng::log::Info("Loading Player Name : {}", name);
             race->playerName = name;

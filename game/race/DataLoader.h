@@ -6,7 +6,7 @@
 class DataLoader final : public eng::Component {
 public:
     /// The loader of the running scene; null when there is none.
-    static DataLoader* instance;
+    static inline thread_local DataLoader* instance = nullptr;
 
     /// Copies "PlayerName", "Laps", "Opponents", "AiDifficulty" and "RaceType" into
     /// RaceManager::instance. Absent keys and texts that name no member leave its values.

@@ -4,6 +4,7 @@
 #include "game/race/Checkpoint.h"
 #include "game/race/CheckpointContainer.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RaceManager.h"
 #include "game/race/RankManager.h"
@@ -23,5 +24,6 @@ void RegisterRaceComponents()
     eng::ComponentRegistry::Register<CheckpointContainer>("CheckpointContainer");
     eng::ComponentRegistry::Register<WaypointArrow>("WaypointArrow");
     eng::ComponentRegistry::Register<GhostVehicle>("GhostVehicle");
+    eng::ComponentRegistry::Register<OpponentControl>("OpponentControl");
     eng::ComponentRegistry::Register<ReplayManager>("ReplayManager");
 }

@@ -4,26 +4,27 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
-#include "game/audio/SoundManager.h"
 #include "game/common/GameStore.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
 #include "game/common/TimeText.h"
-#include "game/frontend/PlayerData.h"
 #include "game/race/DataLoader.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
+#include "game/race/RaceCameras.h"
+#include "game/race/RaceScreen.h"
+#include "game/race/RaceSounds.h"
+#include "game/race/RacerMarker.h"
 #include "game/race/RankManager.h"
 #include "game/race/ReplayManager.h"
 #include "game/race/Statistics.h"
-#include "game/race_ui/CameraManager.h"
-#include "game/race_ui/RaceUI.h"
-#include "game/race_ui/RacerName.h"
-#include "game/race_ui/RacerPointer.h"
 #include "game/services/AdsManagerWrapper.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/PlayerControl.h"
@@ -31,15 +32,21 @@
 #include <algorithm>
 #include <string>
 
-RaceManager* RaceManager::instance = nullptr;
 
 namespace {
-const eng::Resources* nameResources = nullptr;
+constexpr std::string_view kRacerNamesPath = "RacerNames";
+
+using NameLines = eng::Result<std::vector<std::string>>;
+
+NameLines ReadRacerNames(const eng::Resources* resources)
+{
+    return resources ? resources->LoadLines(kRacerNamesPath)
+                     : NameLines(eng::Error{eng::Error::Kind::Missing, std::string(kRacerNamesPath), 0, ""});
+}
 
 constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
 constexpr float kRespawnLift = 0.1f;        // metres above the route node
-constexpr int kMaxLaps = 1000;
 
 // Limits x to [lo, hi], testing the upper bound first.
 int ClampUpperFirst(int x, int lo, int hi)
@@ -78,8 +85,6 @@ void PlaceBody(eng::Object& vehicle, eng::Vec3 position, eng::Quat rotation)
     vehicle.transform().SetPositionAndRotation(position, rotation);
 }
 } // namespace
-
-void RaceManager::UseResources(const eng::Resources* resources) { nameResources = resources; }
 
 void RaceManager::Describe(eng::FieldVisitor& v)
 {
@@ -135,6 +140,8 @@ void RaceManager::OnCreate()
 
 void RaceManager::OnDestroy()
 {
+    // Leaving a paused race (restart, exit, any scene load) must not leave the game paused.
+    if (_raceState == RaceState::Paused) RestoreTimeAndVolume();
     if (instance == this) instance = nullptr;
 }
 
@@ -143,7 +150,7 @@ void RaceManager::OnDestroy()
 void RaceManager::Start()
 {
     if (!PlayerCars.empty()) {
-        const int selected = GameStore::Get().GetInt(keys::SelectedVehicle, 0);
+        const int selected = GameStore::Of(world()).GetInt(keys::SelectedVehicle, 0);
         if (selected >= 0 && static_cast<std::size_t>(selected) < PlayerCars.size()) {
             playerCar = PlayerCars[static_cast<std::size_t>(selected)];
         } else {
@@ -228,11 +235,11 @@ void RaceManager::SpawnRacers()
     }
 
     if (RankManager::instance) RankManager::instance->RefreshRacerCount();
-    if (RaceUI::instance) RaceUI::instance->RefreshInRaceStandings();
+    if (RaceScreen* screen = RaceScreen::current) screen->RefreshInRaceStandings();
     NameRacers();
 
     if (showStartingGrid) {
-        if (CameraManager::instance) CameraManager::instance->ActivateStartingGridCamera();
+        if (RaceCameras* cameras = RaceCameras::current) cameras->ActivateStartingGridCamera();
     } else {
         StartRoutine(Countdown(countdownDelay));
     }
@@ -271,7 +278,7 @@ void RaceManager::NameRacers()
         if (vehicle.CompareTag("Player")) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
             if (const eng::Object* marker = playerPointer.Get(); marker && showRacerPointers) {
-                if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerPointer>()) pointer->target = &vehicle;
+                if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerMarker>()) pointer->Follow(vehicle);
             }
             continue;
         }
@@ -283,13 +290,10 @@ void RaceManager::NameRacers()
             opponentNamesList.erase(opponentNamesList.begin() + static_cast<std::ptrdiff_t>(pick));
         }
         if (const eng::Object* labelTemplate = racerName.Get(); labelTemplate && showRacerNames) {
-            if (auto* label = world().Instantiate(*labelTemplate).GetComponentInChildren<RacerName>()) {
-                label->target = &vehicle;
-                label->Initialize();
-            }
+            if (auto* label = world().Instantiate(*labelTemplate).GetComponentInChildren<RacerMarker>()) label->Follow(vehicle);
         }
         if (const eng::Object* marker = opponentPointer.Get(); marker && showRacerPointers) {
-            if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerPointer>()) pointer->target = &vehicle;
+            if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerMarker>()) pointer->Follow(vehicle);
         }
         if (auto* driver = vehicle.GetComponent<OpponentControl>()) driver->SetDifficulty(aiDifficulty);
     }
@@ -297,17 +301,16 @@ void RaceManager::NameRacers()
 
 void RaceManager::LoadRacerNames()
 {
-    auto lines = nameResources ? nameResources->LoadLines("RacerNames")
-                               : eng::Result<std::vector<std::string>>(eng::Error{eng::Error::Kind::Missing, "RacerNames", 0, ""});
+    const NameLines& lines = eng::ResourceCache::Of(world()).Get<NameLines>(kRacerNamesPath, &ReadRacerNames);
     if (!lines) {
         eng::log::Warning("Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder.");
         return;
     }
     // Line k is taken while the list holds fewer than k names: every line, empty ones included.
     std::size_t k = 0;
-    for (std::string& line : *lines) {
+    for (const std::string& line : *lines) {
         ++k;
-        if (opponentNamesList.size() < k) opponentNamesList.push_back(std::move(line));
+        if (opponentNamesList.size() < k) opponentNamesList.push_back(eng::PrintableText(line, kMaxNameLength));
     }
 }
 
@@ -316,10 +319,8 @@ void RaceManager::LoadRacerNames()
 eng::Routine RaceManager::Countdown(float delay)
 {
     SwitchRaceState(RaceState::Racing);
-    if (CameraManager::instance) CameraManager::instance->ActivatePlayerCamera();
-    if (SoundManager::instance && SoundManager::instance->musicStart == MusicStart::BeforeCountdown) {
-        SoundManager::instance->StartMusic();
-    }
+    if (RaceCameras* cameras = RaceCameras::current) cameras->ActivatePlayerCamera();
+    if (RaceSounds* sounds = RaceSounds::current) sounds->CountdownStarting();
     co_await eng::WaitSeconds{delay};   // scaled: a paused race holds the countdown
     currentCountdownTime = countdownFrom + 1;
     startCountdown = true;
@@ -335,15 +336,15 @@ void RaceManager::CountdownStep()
             currentCountdownTime -= 1;
             countdownTimer = 1.0f;
             if (currentCountdownTime >= 1) {
-                if (RaceUI::instance) RaceUI::instance->SetCountDownText(std::to_string(currentCountdownTime));
-                PlayCountdownSound(currentCountdownTime);
+                if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText(std::to_string(currentCountdownTime));
+                if (RaceSounds* sounds = RaceSounds::current) sounds->CountdownStep(currentCountdownTime);
             }
         }
         return;
     }
     startCountdown = false;
-    if (RaceUI::instance) RaceUI::instance->SetCountDownText("GO!");
-    if (SoundManager::instance) SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.startRaceSound);
+    if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText("GO!");
+    if (RaceSounds* sounds = RaceSounds::current) sounds->StartSignal();
     StartRace();
     StartRoutine(ClearCountdownText());
 }
@@ -351,17 +352,7 @@ void RaceManager::CountdownStep()
 eng::Routine RaceManager::ClearCountdownText()
 {
     co_await eng::WaitSeconds{1.0f};
-    if (RaceUI::instance) RaceUI::instance->SetCountDownText("");
-}
-
-void RaceManager::PlayCountdownSound(int index) const
-{
-    SoundManager* sound = SoundManager::instance;
-    if (!sound) return;
-    const std::vector<std::string>& clips = sound->defaultSounds.countdownSound;
-    if (index >= 0 && static_cast<std::size_t>(index) < clips.size()) {
-        sound->PlayDefaultSound(clips[static_cast<std::size_t>(index)]);
-    }
+    if (RaceScreen* screen = RaceScreen::current) screen->SetCountDownText("");
 }
 
 void RaceManager::StartRace()
@@ -374,16 +365,14 @@ void RaceManager::StartRace()
     if (ReplayManager* replay = GetComponent<ReplayManager>(); replay && enableReplay) {
         replay->GetRacersAndStartRecording(racers);
     }
-    if (SoundManager::instance && SoundManager::instance->musicStart == MusicStart::AfterCountdown) {
-        SoundManager::instance->StartMusic();
-    }
+    if (RaceSounds* sounds = RaceSounds::current) sounds->RaceStarted();
     raceStarted = true;
 }
 
 void RaceManager::SwitchRaceState(RaceState state)
 {
     _raceState = state;
-    if (RaceUI::instance) RaceUI::instance->UpdateUIPanels();
+    if (RaceScreen* screen = RaceScreen::current) screen->UpdateUIPanels();
 }
 
 // ---------------------------------------------------------------- every frame
@@ -418,14 +407,16 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     racer->knockedOut = true;
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
     if (racer->object().CompareTag("Player")) {
+        // Out during a pause: the race goes on at full speed for the others, as it would unpaused.
+        const bool paused = _raceState == RaceState::Paused;
         SwitchRaceState(RaceState::KnockedOut);
+        if (paused) RestoreTimeAndVolume();
         racer->AIMode();
-        if (RaceUI::instance) RaceUI::instance->SetFailRace(texts.title, texts.reason);
+        if (RaceScreen* screen = RaceScreen::current) screen->SetFailRace(texts.title, texts.reason);
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
     }
-    if (showRaceInfoMessages && RaceUI::instance) {
-        RaceUI::instance->StartRoutine(
-            RaceUI::instance->RaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, kWhite));
+    if (RaceScreen* screen = RaceScreen::current; showRaceInfoMessages && screen) {
+        screen->ShowRaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, kWhite);
     }
     // Out of the way of the others for the rest of the race.
     ChangeLayer(racer->object(), "IgnoreCollision");
@@ -444,6 +435,11 @@ Statistics* RaceManager::GetLastPlace() const
 
 void RaceManager::EndRace(int rank)
 {
+    // Finished during a pause: the end of the race flows on at full speed, as it would unpaused.
+    if (_raceState == RaceState::Paused) {
+        SwitchRaceState(stateBeforePause);
+        RestoreTimeAndVolume();
+    }
     StartRoutine(EndRaceRoutine());
     raceCompleted = true;
     GrantRewards(rank);
@@ -452,9 +448,9 @@ void RaceManager::EndRace(int rank)
 
 eng::Routine RaceManager::EndRaceRoutine()
 {
-    if (RaceUI::instance) {
-        RaceUI::instance->DisableRacePanelChildren();
-        RaceUI::instance->SetFinishedText("RACE COMPLETED");
+    if (RaceScreen* screen = RaceScreen::current) {
+        screen->DisableRacePanelChildren();
+        screen->SetFinishedText("RACE COMPLETED");
     }
     co_await eng::WaitSeconds{3.0f};
     if (autoStartReplay) StartAutoReplay();
@@ -465,21 +461,22 @@ void RaceManager::GrantRewards(int rank)
 {
     if (rank < 1 || static_cast<std::size_t>(rank) > raceRewards.size()) return;
     const RaceRewards& reward = raceRewards[static_cast<std::size_t>(rank - 1)];
-    RaceUI* ui = RaceUI::instance;
+    RaceScreen* ui = RaceScreen::current;
+    eng::SettingsStore& store = GameStore::Of(world());
 
     if (reward.currency >= 1) {
-        PlayerData::AddCurrency(reward.currency);
+        PlayerData::AddCurrency(store, reward.currency);
         if (ui) ui->SetRewardText(eng::FormatN0(reward.currency), "", "");
         eng::log::Debug("Reward Currency : {}", reward.currency);
     }
     // Whatever its value, a key that exists means the item was already granted.
-    if (!reward.vehicleUnlock.empty() && !GameStore::Get().HasKey(reward.vehicleUnlock)) {
-        PlayerData::Unlock(reward.vehicleUnlock);
+    if (!reward.vehicleUnlock.empty() && !store.FindInt(reward.vehicleUnlock)) {
+        PlayerData::Unlock(store, reward.vehicleUnlock);
         if (ui) ui->SetRewardText("", reward.vehicleUnlock, "");
         eng::log::Debug("Reward Vehicle : {}", reward.vehicleUnlock);
     }
-    if (!reward.trackUnlock.empty() && !GameStore::Get().HasKey(reward.trackUnlock)) {
-        PlayerData::Unlock(reward.trackUnlock);
+    if (!reward.trackUnlock.empty() && !store.FindInt(reward.trackUnlock)) {
+        PlayerData::Unlock(store, reward.trackUnlock);
         if (ui) ui->SetRewardText("", "", reward.trackUnlock);
         eng::log::Debug("Reward Track : {}", reward.trackUnlock);
     }
@@ -489,10 +486,10 @@ void RaceManager::StartAutoReplay()
 {
     ReplayManager* replay = ReplayManager::instance;
     if (!replay || replay->TotalFrames < 1) return;
-    if (RaceUI::instance) RaceUI::instance->StartRoutine(RaceUI::instance->ScreenFadeOut(0.5f));
+    if (RaceScreen* screen = RaceScreen::current) screen->FadeOut(0.5f);
     _raceState = RaceState::Replay;   // no panel refresh: Complete follows at once
     replay->replayState = ReplayState::Playing;
-    if (CameraManager::instance) CameraManager::instance->ActivateCinematicCamera();
+    if (RaceCameras* cameras = RaceCameras::current) cameras->ActivateCinematicCamera();
     for (const ReplayManager::Racer& recorded : replay->racers) {
         if (eng::Object* vehicle = recorded.racer.Get()) DisableRacerInput(*vehicle);
     }
@@ -510,6 +507,8 @@ void RaceManager::DisableRacerInput(eng::Object& vehicle)
         controller->steerInput = 0.0f;
         controller->boostInput = 0.0f;
         controller->brakeInput = 1.0f;
+        // In reverse or neutral the automatic box would turn that brake into throttle.
+        controller->LeaveReverse();
     }
 }
 
@@ -522,19 +521,24 @@ void RaceManager::PauseRace()
         if (AdsManagerWrapper::Instance) AdsManagerWrapper::Instance->mtAnalytic("game_pause");
         // Back to the state before the pause: a knocked-out player stays out.
         SwitchRaceState(stateBeforePause);
-        world().time().SetTimeScale(1.0f);
-        // Without a sound manager nothing would ever unmute the scene.
-        if (SoundManager::instance) {
-            SoundManager::instance->SetVolume();
-        } else {
-            SoundManager::ApplyStoredVolume(world());
-        }
+        RestoreTimeAndVolume();
         return;
     }
     stateBeforePause = _raceState;
     SwitchRaceState(RaceState::Paused);
     world().time().SetTimeScale(kPausedTimeScale);
     if (auto* audio = world().GetSubsystem<eng::Audio>()) audio->SetMasterVolume(0.0f);
+}
+
+void RaceManager::RestoreTimeAndVolume()
+{
+    world().time().SetTimeScale(1.0f);
+    // Without a sound manager nothing would ever unmute the scene.
+    if (RaceSounds* sounds = RaceSounds::current) {
+        sounds->SetVolume();
+    } else {
+        RaceSounds::ApplyStoredVolume(world());
+    }
 }
 
 // ---------------------------------------------------------------- respawn

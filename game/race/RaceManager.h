@@ -6,6 +6,7 @@
 #include "game/race/RaceRewards.h"
 #include "game/race/Statistics.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,13 @@ class Resources;
 // elimination clock.
 class RaceManager : public eng::Component {
 public:
-    /// The race manager of the running scene; null when there is none.
-    static RaceManager* instance;
-    /// Where the "RacerNames" text resource is read from; without resources it counts as missing.
-    static void UseResources(const eng::Resources* resources);
+    /// The most laps a race runs; more are cut to this.
+    static constexpr int kMaxLaps = 1000;
+    /// Racer names from outside (the player's, "RacerNames") are cut to this many characters.
+    static constexpr std::size_t kMaxNameLength = 24;
+
+    /// The race manager of the scene running on this thread; null when there is none.
+    static inline thread_local RaceManager* instance = nullptr;
 
     AiDifficulty aiDifficulty = AiDifficulty::Easy;
     RaceType _raceType = RaceType::Circuit;
@@ -87,7 +91,7 @@ public:
     void SwitchRaceState(RaceState state);
     /// Pauses (time scale 0.01) or resumes to the state the race was in before the pause.
     void PauseRace();
-    /// Ends the player's race, finishing in place `rank`.
+    /// Ends the player's race, finishing in place `rank`; a race paused meanwhile is resumed.
     void EndRace(int rank);
     void KnockoutRacer(Statistics* racer);
     /// The racer in the last place still in the race, or null.
@@ -133,7 +137,8 @@ private:
     eng::Routine EndRaceRoutine();
     void StartAutoReplay();
     eng::Routine RespawnRoutine(eng::Handle<eng::Object> racer, eng::Handle<eng::Object> target, float seconds);
-    void PlayCountdownSound(int index) const;
+    /// Undoes a pause: normal time scale and the stored master volume.
+    void RestoreTimeAndVolume();
 
     int currentCountdownTime = 0;
     float countdownTimer = 1.0f;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-RankManager* RankManager::instance = nullptr;
 
 namespace {
 constexpr float kFirstRanking = 0.1f;   // seconds after start
@@ -20,6 +19,7 @@ constexpr float kRankTieBreak = 10000.0f;
 bool RankManager::Ranker::Less(const Ranker& x, const Ranker& y)
 {
     if (x.finishedRace != y.finishedRace) return y.finishedRace;
+    if (x.finishedRace && x.finishMoment != y.finishMoment) return x.finishMoment > y.finishMoment;
     if (std::isnan(x.raceCompletion)) return !std::isnan(y.raceCompletion);
     if (std::isnan(y.raceCompletion)) return false;
     return x.raceCompletion < y.raceCompletion;
@@ -68,7 +68,7 @@ void RankManager::RefreshRacerCount()
         if (known) continue;
         // Its values as last ordered, so it keeps the place it had when it dropped out.
         Ranker frozen{vehicle, tracker->raceCompletion - static_cast<float>(stats->rank) / kRankTieBreak,
-                      stats->speedRecord, stats->finishedRace};
+                      stats->speedRecord, stats->finishedRace, stats->FinishMoment()};
         for (const Ranker& listed : racerRanks) {
             if (listed.racer.Get() == vehicle) frozen = listed;
         }
@@ -100,6 +100,7 @@ void RankManager::Order()
         entry.raceCompletion = tracker->raceCompletion - (stats ? static_cast<float>(stats->rank) / kRankTieBreak : 0.0f);
         entry.speedRecord = stats ? stats->speedRecord : 0.0f;
         entry.finishedRace = stats && stats->finishedRace;
+        entry.finishMoment = stats ? stats->FinishMoment() : std::numeric_limits<double>::infinity();
     }
     for (std::size_t k = filled; k < racing; ++k) racerRanks[k] = Ranker{};
 
@@ -123,6 +124,19 @@ void RankManager::SetCarRank()
 {
     const std::size_t racing = std::min(static_cast<std::size_t>(std::max(currentRacers, 0)), racerRanks.size());
     for (std::size_t k = 0; k < racing; ++k) {
+        const eng::Object* vehicle = racerRanks[k].racer.Get();
+        if (Statistics* stats = vehicle ? vehicle->GetComponent<Statistics>() : nullptr) {
+            stats->rank = static_cast<int>(k) + 1;
+        }
+    }
+}
+
+void RankManager::RankFinishers()
+{
+    Order();
+    const std::size_t racing = std::min(static_cast<std::size_t>(std::max(currentRacers, 0)), racerRanks.size());
+    // Finishers fill the first slots, in the order they crossed the line.
+    for (std::size_t k = 0; k < racing && racerRanks[k].finishedRace; ++k) {
         const eng::Object* vehicle = racerRanks[k].racer.Get();
         if (Statistics* stats = vehicle ? vehicle->GetComponent<Statistics>() : nullptr) {
             stats->rank = static_cast<int>(k) + 1;

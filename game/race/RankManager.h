@@ -1,12 +1,14 @@
 #pragma once
 #include "engine/core/Component.h"
 
+#include <limits>
 #include <vector>
 
 class ProgressTracker;
 
 // The standings of a race scene. Every frame the racers are ordered by race completion, leader
-// first, finished racers ahead of those still racing; twice a second each racer still in the race gets its place (Statistics::rank). Racers
+// first, finished racers ahead of those still racing in the order they finished; twice a second
+// each racer still in the race gets its place (Statistics::rank), a finisher at once. Racers
 // still in the race come first, knocked-out racers after them, latest knock-out first, with the
 // values they had when they dropped out.
 class RankManager final : public eng::Component {
@@ -18,16 +20,19 @@ public:
         // A racer about to cross the line can read a little over 100 %; one that has finished
         // still belongs ahead of it.
         bool finishedRace = false;
+        // Finishers are placed by when they crossed the line (physics clock), never by a
+        // place given up to half a second earlier.
+        double finishMoment = std::numeric_limits<double>::infinity();
 
-        /// Unfinished before finished, then ascending by completion with NaN first: a total
-        /// order, so sorting is always defined.
+        /// Unfinished before finished, finishers by their finishing moment, the latest first,
+        /// then ascending by completion with NaN first: a total order, so sorting is always defined.
         static bool Less(const Ranker& x, const Ranker& y);
     };
 
     static constexpr std::size_t kMaxRacers = 100;
 
     /// The standings of the running scene; null when there is none.
-    static RankManager* instance;
+    static inline thread_local RankManager* instance = nullptr;
 
     std::vector<Ranker> racerRanks = std::vector<Ranker>(kMaxRacers);   // index 0 is the leader
     std::vector<eng::Handle<ProgressTracker>> racerStats;               // racers still in the race
@@ -38,6 +43,9 @@ public:
     void RefreshRacerCount();
     /// Gives each racer still in the race its place.
     void SetCarRank();
+    /// Orders the standings now and gives every finisher its place at once: called whenever a
+    /// racer finishes, so that places at the finish follow the order of crossing the line.
+    void RankFinishers();
 
 protected:
     void OnCreate() override;

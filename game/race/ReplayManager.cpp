@@ -2,7 +2,6 @@
 
 #include "game/race/Statistics.h"
 
-ReplayManager* ReplayManager::instance = nullptr;
 
 void ReplayManager::GetRacersAndStartRecording(std::span<Statistics* const> all)
 {

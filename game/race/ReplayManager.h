@@ -32,7 +32,7 @@ public:
     };
 
     /// The replay recorder of the running scene; null when there is none.
-    static ReplayManager* instance;
+    static inline thread_local ReplayManager* instance = nullptr;
 
     ReplayState replayState = ReplayState::NONE;
     std::vector<Racer> racers = std::vector<Racer>(100);

@@ -1,21 +1,23 @@
 #include "game/race/Statistics.h"
 
 #include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/Vector.h"
-#include "engine/physics/Contacts.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/OpponentControl.h"
-#include "game/audio/SoundManager.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/RaceManager.h"
+#include "game/race/RaceScreen.h"
+#include "game/race/RaceSounds.h"
 #include "game/race/RankManager.h"
-#include "game/race_ui/RaceUI.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -170,7 +172,11 @@ void Statistics::CheckForRespawn()
 void Statistics::OnTriggerEnter(const eng::TriggerContact& contact)
 {
     eng::Object* other = &contact.other.object();
-    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) NewLap();
+    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) {
+        lineCrossing = CrossingMoment(contact);
+        NewLap();
+        lineCrossing.reset();
+    }
     if (const Checkpoint* c = other->GetComponent<Checkpoint>()) {
         for (std::size_t k = 0; k < checkpoints.size(); ++k) {
             if (checkpoints[k].Get() != other || passedcheckpoints[k]) continue;
@@ -186,8 +192,10 @@ void Statistics::NewLap()
     RaceManager* race = RaceManager::instance;
     if (!race) return;
 
-    prevLapTime = currentLapTime;
-    prevLapCounter = lapTimeCounter;
+    // Lap times are lap durations in every race type: the lap timer of a count-down race holds
+    // the time left instead, which stays in currentLapTime for the count-down display.
+    prevLapCounter = lapDuration;
+    prevLapTime = RaceManager::FormatTime(prevLapCounter);
     CheckForBestTime();
 
     passednodes.assign(passednodes.size(), false);
@@ -217,7 +225,7 @@ void Statistics::NewLap()
 void Statistics::CheckForBestTime()
 {
     if (bestLapCounter == 0.0f) {
-        bestLapCounter = lapTimeCounter;
+        bestLapCounter = prevLapCounter;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
         GhostVehicleLogic(true, false);
     } else if (prevLapCounter < bestLapCounter) {
@@ -228,28 +236,23 @@ void Statistics::CheckForBestTime()
         GhostVehicleLogic(false, false);
     }
 
-    if (!object().CompareTag("Player")) return;
-    const RaceManager* race = RaceManager::instance;
-    // The lap timer of a count-down race holds the time left, not the lap's duration.
-    const bool countsUp = race && race->timerType == TimerType::CountUp;
-    StoreBestTime(countsUp ? lapTimeCounter : lapDuration);
+    if (object().CompareTag("Player")) StoreBestTime(prevLapCounter);
 }
 
 void Statistics::StoreBestTime(float lapSeconds)
 {
     if (!(lapSeconds > 0.0f) || !std::isfinite(lapSeconds)) return;
-    eng::SettingsStore& store = GameStore::Get();
+    eng::SettingsStore& store = GameStore::Of(world());
     const std::string& scene = world().activeScene().name();
     const std::string timeKey = keys::BestTime(scene);
     const std::string floatKey = keys::BestTimeFloat(scene);
     const bool showInfo = RaceManager::instance && RaceManager::instance->showRaceInfoMessages;
 
-    if (!store.HasKey(floatKey)) {
-        store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
-        store.SetFloat(floatKey, lapSeconds);
-        if (showInfo) ShowInfo("New best time!", 2.0f);
-    }
-    if (store.GetFloat(floatKey, 0.0f) > lapSeconds) {
+    // A stored best that is no lap time (not a float, not finite, not above 0) counts as none:
+    // kept, it would stand unbeaten for ever.
+    const std::optional<float> stored = store.FindFloat(floatKey);
+    const bool hasBest = stored && std::isfinite(*stored) && *stored > 0.0f;
+    if (!hasBest || *stored > lapSeconds) {
         store.SetString(timeKey, RaceManager::FormatTime(lapSeconds));
         store.SetFloat(floatKey, lapSeconds);
         if (showInfo) ShowInfo("New best time!", 2.0f);
@@ -270,18 +273,54 @@ void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap)
     ghost->ClearValues();
 }
 
+double Statistics::CrossingMoment(const eng::TriggerContact& contact) const
+{
+    const eng::Time& clock = world().time();
+    const eng::Rigidbody* body = contact.self.attachedRigidbody();
+    eng::Vec3 across = contact.other.transform().forward();
+    float speed = body ? eng::Dot(body->velocity(), across) : 0.0f;
+    if (speed < 0.0f) {
+        across = -across;
+        speed = -speed;
+    }
+    if (!(speed > 0.0f)) return clock.fixedTime();
+    // The depth past the line's near face, at the speed across the line, says how long ago the
+    // racer's leading face reached it. The physics finds an overlap on the poses a step starts
+    // from and reports it once the step has moved the bodies on: no more than two steps ago.
+    const float depth = contact.self.Support(across) + contact.other.Support(-across);
+    const float ago = eng::Clamp(depth / speed, 0.0f, 2.0f * clock.fixedDeltaTime());
+    return clock.fixedTime() - static_cast<double>(ago);
+}
+
 void Statistics::FinishRace()
 {
     if (finishedRace) return;
     finishedRace = true;
+    finishMoment = lineCrossing.value_or(world().time().fixedTime());
     RaceManager* race = RaceManager::instance;
     if (!race) return;
-    if (object().CompareTag("Player")) race->EndRace(rank);
+    if (RankManager::instance) RankManager::instance->RankFinishers();
+    if (object().CompareTag("Player")) {
+        // Another racer may cross the line earlier within this same step and be reported after
+        // this one: the player's place is settled once the step's contacts are all in.
+        if (world().time().inPhysicsStep()) {
+            StartRoutine(EndRaceAfterThisStep());
+        } else {
+            race->EndRace(rank);
+        }
+    }
     if (race->continueAfterFinish) {
         AIMode();
     } else {
         race->DisableRacerInput(object());
     }
+}
+
+eng::Routine Statistics::EndRaceAfterThisStep()
+{
+    co_await eng::NextPhysicsStep{};   // resumes right after this step's contacts
+    if (RankManager::instance) RankManager::instance->RankFinishers();
+    if (RaceManager::instance) RaceManager::instance->EndRace(rank);
 }
 
 void Statistics::AIMode()
@@ -305,9 +344,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
     if (type != CheckpointType::TimeCheckpoint || finishedRace || knockedOut) return;
     checkpoint += 1;
     lapTimeCounter += timeAdd;
-    if (object().CompareTag("Player") && SoundManager::instance) {
-        SoundManager::instance->PlayDefaultSound(SoundManager::instance->defaultSounds.checkpointSound);
-    }
+    if (RaceSounds* sounds = RaceSounds::current; sounds && object().CompareTag("Player")) sounds->CheckpointPassed();
     if (RaceManager::instance && RaceManager::instance->showRaceInfoMessages) {
         ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
     }
@@ -315,5 +352,5 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
 
 void Statistics::ShowInfo(std::string_view text, float seconds) const
 {
-    if (RaceUI::instance) RaceUI::instance->ShowRaceInfo(text, seconds, kWhite);
+    if (RaceScreen* screen = RaceScreen::current) screen->ShowRaceInfo(text, seconds, kWhite);
 }

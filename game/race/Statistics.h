@@ -3,6 +3,7 @@
 #include "game/race/Checkpoint.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
     int lap = 1;
     int checkpoint = 0;    // time checkpoints passed in the whole race
 
-    // Time texts, "MM:SS:HH".
+    // Time texts, "MM:SS:HH". currentLapTime shows the lap timer, which counts down in count-down
+    // races; prevLapTime and bestLapTime are lap durations in every race type.
     std::string currentLapTime;
     std::string prevLapTime;
     std::string totalRaceTime;
@@ -57,6 +59,9 @@ public:
     float TotalSeconds() const { return totalTimeCounter; }
     /// Best lap of this race in seconds (the number behind bestLapTime); 0 = none yet.
     float BestLapSeconds() const { return bestLapCounter; }
+    /// When this racer's race ended, on the physics clock (Time::fixedTime): the moment it crossed
+    /// the line, to a fraction of a step; infinity while it races. Places at the finish follow it.
+    double FinishMoment() const { return finishMoment; }
 
     /// Ends this racer's race; the player's ends the race for the race manager too.
     void FinishRace();
@@ -87,19 +92,25 @@ private:
     void CheckForWrongway();
     void CheckForRespawn();
     void StoreBestTime(float lapSeconds);
+    /// When the collider entering the line crossed its near face, within the step just simulated.
+    double CrossingMoment(const eng::TriggerContact& contact) const;
+    eng::Routine EndRaceAfterThisStep();
     void ShowInfo(std::string_view text, float seconds) const;
 
     float lapTimeCounter = 0.0f;    // seconds; counts down in count-down races
     float totalTimeCounter = 0.0f;
-    float prevLapCounter = 0.0f;
-    float bestLapCounter = 0.0f;    // best lap of this race; 0 = none yet
+    float prevLapCounter = 0.0f;    // duration of the previous lap
+    float bestLapCounter = 0.0f;    // duration of the best lap of this race; 0 = none yet
     float registerDistance = 10.0f;
     float reviveTimer = 0.0f;       // seconds flipped or wrong-way
     float wrongwayTimer = 0.0f;     // seconds driving against the route
-    // Seconds since the lap began, counting up in every race type: the stored best lap is a lap
-    // duration, which the lap timer of a count-down race is not.
+    // Seconds since the lap began, counting up in every race type: lap times, the best lap and
+    // the ghost's choice of lap are lap durations, which the lap timer of a count-down race is not.
     float lapDuration = 0.0f;
     // The values the texts were last written from; texts are rewritten only when they change.
     float shownLapTime = std::numeric_limits<float>::quiet_NaN();
     float shownTotalTime = std::numeric_limits<float>::quiet_NaN();
+    double finishMoment = std::numeric_limits<double>::infinity();
+    // Set while a finish-line entry is handled: the moment the racer crossed the line.
+    std::optional<double> lineCrossing;
 };

@@ -1,10 +1,13 @@
 #include "game/race_ui/CameraManager.h"
 
-CameraManager* CameraManager::instance = nullptr;
-
-void CameraManager::OnCreate() { instance = this; }
+void CameraManager::OnCreate()
+{
+    instance = this;
+    current = this;
+}
 
 void CameraManager::OnDestroy()
 {
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }

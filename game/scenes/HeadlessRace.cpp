@@ -1,25 +1,23 @@
 #include "game/scenes/HeadlessRace.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
-#include "game/common/GameStore.h"
-#include "game/common/TimeText.h"
+#include "engine/store/StoreService.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
-#include "game/race/RaceComponents.h"
+#include "game/common/TimeText.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <fmt/format.h>
 
@@ -36,26 +34,6 @@ eng::Error SetupError(const std::string& track, std::string what)
 {
     return eng::Error{eng::Error::Kind::Invalid, track, 0, std::move(what)};
 }
-
-// The process-wide services the race reads, pointed at this run's store and assets for its length.
-struct RaceServices {
-    RaceServices(eng::SettingsStore& store, const eng::Resources& resources)
-    {
-        PlayerData::UseStore(&store);
-        GameStore::Use(&store);
-        DRV_Settings::UseResources(&resources);
-        DRV_GroundMaterials::UseResources(&resources);
-    }
-    ~RaceServices()
-    {
-        PlayerData::UseStore(nullptr);
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
-    RaceServices(const RaceServices&) = delete;
-    RaceServices& operator=(const RaceServices&) = delete;
-};
 
 RacerResult ResultOf(const Statistics& record)
 {
@@ -86,24 +64,59 @@ std::string_view RacerStatusText(RacerStatus status)
     return "running";
 }
 
-eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources, eng::SettingsStore& store,
-                                                 const HeadlessRaceSetup& setup, const RaceObserver& observer)
+std::optional<SetupProblem> ValidateHeadlessRace(const eng::Resources& resources, const HeadlessRaceSetup& setup)
 {
     const std::vector<std::string> tracks = TrackNames(resources);
     if (std::find(tracks.begin(), tracks.end(), setup.track) == tracks.end()) {
-        return SetupError(setup.track, "no such track");
+        return SetupProblem{"track", "no such track"};
     }
     const auto type = static_cast<std::size_t>(setup.type);
-    if (type >= std::size(eng::EnumNames<RaceType>::names)) return SetupError(setup.track, "unknown race type");
-    if (AiDifficultyText(setup.difficulty).empty()) return SetupError(setup.track, "unknown difficulty");
-    if (setup.laps < 1 || setup.opponents < 0 || setup.vehicle < 0 || !(setup.timeLimit > 0.0)) {
-        return SetupError(setup.track, fmt::format("laps must be at least 1 (not {}), opponents and vehicle not negative "
-                                                   "(not {} and {}), the time limit above 0 s (not {})",
-                                                   setup.laps, setup.opponents, setup.vehicle, setup.timeLimit));
-    }
+    if (type >= std::size(eng::EnumNames<RaceType>::names)) return SetupProblem{"type", "unknown race type"};
+    if (AiDifficultyText(setup.difficulty).empty()) return SetupProblem{"difficulty", "unknown difficulty"};
 
-    RaceServices services(store, resources);
-    PlayerData::LoadCurrency();
+    // The data the race reads, each failing under its own name.
+    if (eng::Result<DRV_Settings> settings = DRV_Settings::Load(resources); !settings) {
+        return SetupProblem{"", settings.error().ToString()};
+    }
+    const eng::Result<Track> track = Track::Load(resources, fmt::format("{}/{}", Track::kFolder, setup.track));
+    if (!track) return SetupProblem{"", track.error().ToString()};
+
+    // The race cuts what it cannot hold; asked for more, it must say so rather than race less.
+    const int maxOpponents = TrackDescription::kGridSlots - 1;
+    const bool needsOpponents = setup.type == RaceType::LapKnockout || setup.type == RaceType::Elimination;
+    const int minOpponents = needsOpponents ? 1 : 0;
+    if (setup.opponents < minOpponents || setup.opponents > maxOpponents) {
+        return SetupProblem{"opponents", fmt::format("must be from {} to {}{}, not {}", minOpponents, maxOpponents,
+                                                     needsOpponents ? fmt::format(" in {} races", eng::EnumNames<RaceType>::names[type]) : "",
+                                                     setup.opponents)};
+    }
+    // A LapKnockout runs one lap per opponent whatever the laps say; the outcome tells.
+    if (setup.type != RaceType::LapKnockout && (setup.laps < 1 || setup.laps > RaceManager::kMaxLaps)) {
+        return SetupProblem{"laps", fmt::format("must be from 1 to {}, not {}", RaceManager::kMaxLaps, setup.laps)};
+    }
+    const int vehicles = static_cast<int>(track->description.race.playerCars.size());
+    if (setup.vehicle < 0 || setup.vehicle >= vehicles) {
+        return SetupProblem{"vehicle", fmt::format("must be from 0 to {} (the track's {} player vehicles), not {}",
+                                                   vehicles - 1, vehicles, setup.vehicle)};
+    }
+    if (!(setup.timeLimit > 0.0 && setup.timeLimit <= HeadlessRaceSetup::kMaxTimeLimit)) {
+        return SetupProblem{"timeLimit", fmt::format("must be above 0 and at most {:g} seconds, not {:g}",
+                                                     HeadlessRaceSetup::kMaxTimeLimit, setup.timeLimit)};
+    }
+    return std::nullopt;
+}
+
+eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources, eng::SettingsStore& store,
+                                                 const HeadlessRaceSetup& setup, const RaceObserver& observer)
+{
+    if (std::optional<SetupProblem> problem = ValidateHeadlessRace(resources, setup)) {
+        if (problem->field.empty()) return SetupError(setup.track, std::move(problem->what));
+        return SetupError(setup.track, fmt::format("{}: {}", problem->field, problem->what));
+    }
+    const auto type = static_cast<std::size_t>(setup.type);
+
+    HeadlessRaceOutcome outcome;
+    PlayerData::LoadCurrency(store);
 
     // The race set-up, as the menu writes it.
     store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[type]);
@@ -113,13 +126,13 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     store.SetString(keys::PlayerName, setup.playerName);
     store.SetInt(keys::SelectedVehicle, setup.vehicle);
 
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterRaceComponents();
-    RegisterAiComponents();
+    RegisterGameComponents();
 
     eng::World world(setup.seed);
+    world.AddSubsystem<eng::ResourceCache>(&resources);
+    world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     world.AddSubsystem<eng::SceneFiles>(world, resources);
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, resources);
@@ -134,6 +147,8 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     RaceManager* race = RaceManager::instance;
     if (!race) return SetupError(setup.track, "the track has no race manager");
     if (!HandPlayerToComputer(world)) return SetupError(setup.track, "no player car on the grid");
+    outcome.laps = race->totalLaps;
+    outcome.opponents = race->totalRacers - 1;
 
     // The rewards this track can grant, and which of them the player does not own yet.
     const int currencyBefore = store.GetInt(keys::Currency, 0);
@@ -158,27 +173,6 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
         return true;
     };
 
-    // In count-down races a racer's lap timer holds time left, not lap time: laps are timed here
-    // from the racer's total time whenever its lap count moves on.
-    struct LapClock {
-        int lap = 1;
-        float lapStart = 0.0f;
-        float best = 0.0f;   // 0 until a lap is complete
-    };
-    std::vector<LapClock> laps(racers.size());
-    const auto timeLaps = [&] {
-        for (std::size_t k = 0; k < racers.size(); ++k) {
-            const Statistics* record = racers[k].Get();
-            LapClock& clock = laps[k];
-            if (!record || record->lap == clock.lap) continue;
-            const float lapTime = record->TotalSeconds() - clock.lapStart;
-            if (clock.best == 0.0f || lapTime < clock.best) clock.best = lapTime;
-            clock.lap = record->lap;
-            clock.lapStart = record->TotalSeconds();
-        }
-    };
-
-    HeadlessRaceOutcome outcome;
     // Counted in frames: a double summed from floats would drift from the world's own clock.
     std::int64_t frames = 1;
     const auto frameLimit = static_cast<std::int64_t>(setup.timeLimit / kFrame);
@@ -186,7 +180,6 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     if (!over()) {
         eng::FixedFrameSource source(kFrame, std::max<std::int64_t>(0, frameLimit - frames));
         frames += eng::RunLoop(world, source, [&] {
-            timeLaps();
             if (observer) observer(world);
             return over();
         });
@@ -194,16 +187,8 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     outcome.simulatedSeconds = static_cast<double>(frames) * kFrame;
 
-    const bool countDown = race->timerType == TimerType::CountDown;
-    for (std::size_t k = 0; k < racers.size(); ++k) {
-        const Statistics* record = racers[k].Get();
-        if (!record) continue;
-        RacerResult result = ResultOf(*record);
-        if (countDown) {
-            result.bestLapSeconds = laps[k].best;
-            result.bestLap = laps[k].best > 0.0f ? TimeText(laps[k].best) : "";
-        }
-        outcome.results.push_back(std::move(result));
+    for (const eng::Handle<Statistics>& racer : racers) {
+        if (const Statistics* record = racer.Get()) outcome.results.push_back(ResultOf(*record));
     }
     // The final classification. The race's own places cannot serve as they are: a racer knocked
     // out mid-field keeps the place it had, which a running racer then takes too.

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -21,13 +23,24 @@ class World;
 struct HeadlessRaceSetup {
     std::string track;
     RaceType type = RaceType::Circuit;
-    int laps = 3;
+    int laps = 3;                    // a LapKnockout runs one lap per opponent instead
     int opponents = 3;
     AiDifficulty difficulty = AiDifficulty::Meduim;
     int vehicle = 0;                 // index into the track's player vehicle list
     std::string playerName = "You";
     std::uint64_t seed = 1;
     double timeLimit = 1800.0;       // simulated seconds
+
+    /// The longest race a set-up may ask for, in simulated seconds (over eleven days).
+    static constexpr double kMaxTimeLimit = 1.0e6;
+};
+
+/// What makes a set-up unraceable: the set-up field at fault ("laps", "opponents", "vehicle",
+/// "timeLimit", ...; empty when a data file is) and what is wrong, with the accepted range or the
+/// file and line.
+struct SetupProblem {
+    std::string_view field;
+    std::string what;
 };
 
 enum class RacerStatus { Finished, KnockedOut, Running };
@@ -54,6 +67,8 @@ struct RewardsGranted {
 };
 
 struct HeadlessRaceOutcome {
+    int laps = 0;                    // as the race ran them (a LapKnockout runs one per opponent)
+    int opponents = 0;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;        // the race itself, without building the track
     std::vector<RacerResult> results;   // by place, each place once
@@ -66,8 +81,13 @@ using RaceObserver = std::function<void(eng::World&)>;
 /// The text `racer race` and its JSON use for `status`.
 std::string_view RacerStatusText(RacerStatus status);
 
+/// Checks `setup` against the track and the game's data before anything runs: the track and the
+/// vehicle settings load, and every number is one the track can race (grid, laps, vehicle list).
+std::optional<SetupProblem> ValidateHeadlessRace(const eng::Resources& resources, const HeadlessRaceSetup& setup);
+
 /// Runs the race described by `setup` on `store`, which keeps what the race grants. It stops once
 /// the player's race has ended and every other racer has finished or been knocked out, or at the
-/// simulated time limit. Fails, naming why, when the track is unknown or cannot be raced.
+/// simulated time limit. Fails, naming why, when ValidateHeadlessRace refuses the set-up or the
+/// track's scene cannot be built (a vehicle template that does not load, say).
 eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources, eng::SettingsStore& store,
                                                  const HeadlessRaceSetup& setup, const RaceObserver& observer = {});

@@ -123,8 +123,7 @@ public:
         BrakeZones();
         NitroTriggers();
         Waypoints();
-        Race();
-        return {};
+        return Race();
     }
 
 private:
@@ -149,8 +148,8 @@ private:
             band.SetLayer(ground);
             auto& collider = band.AddComponent<eng::MeshCollider>();
             collider.sharedMesh = std::make_shared<const eng::TriangleMesh>(std::move(part.mesh));
-            // One instance per name for the process: the ground table matches wheels' contacts by identity.
-            collider.sharedMaterial = DRV_GroundMaterials::PhysicsMaterialNamed(part.surface);
+            // One instance per name for the world: the ground table matches wheels' contacts by identity.
+            collider.sharedMaterial = DRV_GroundMaterials::Of(world).PhysicsMaterialNamed(part.surface);
         }
         if (!meshes.barriers.indices.empty()) {
             eng::Object& barriers = world.CreateObject(TrackObjects::kBarriers, &root);
@@ -349,7 +348,7 @@ private:
         waypoints = &container;
     }
 
-    void Race()
+    eng::Status Race()
     {
         RaceManager race;
         race.loadRacePreferences = true;   // the menu stores the set-up before loading the track
@@ -364,19 +363,28 @@ private:
         race.spawnpointContainer = grid;
         race.checkpointContainer = checkpoints;
         race.AICarParth = waypoints;
-        race.PlayerCars = Templates(track.race.playerCars, RacerTags::kPlayer, PlayerRacerTemplate);
-        race.opponentCars = Templates(track.race.opponentCars, RacerTags::kOpponent, OpponentRacerTemplate);
+        // A car that does not load fails the track: left out, it would shift the player's choice
+        // ("SelectedVehicle" is an index) onto another car.
+        eng::Result<std::vector<eng::Handle<eng::Object>>> players =
+            Templates(track.race.playerCars, RacerTags::kPlayer, PlayerRacerTemplate);
+        if (!players) return players.error();
+        eng::Result<std::vector<eng::Handle<eng::Object>>> opponents =
+            Templates(track.race.opponentCars, RacerTags::kOpponent, OpponentRacerTemplate);
+        if (!opponents) return opponents.error();
+        race.PlayerCars = std::move(*players);
+        race.opponentCars = std::move(*opponents);
         eng::Object& manager = world.CreateObject(TrackObjects::kRaceManager);
         manager.AddComponent<RaceManager>(race);
         manager.AddComponent<ReplayManager>();   // the race records for replay when it finds one here
+        return {};
     }
 
     using MakeRacer = eng::Object& (*)(eng::World&, const eng::Object&, std::string_view);
 
     // Racer templates made from the vehicle templates at `paths`, in order; `kind` tells the
     // cache a player's racer from a computer's.
-    std::vector<eng::Handle<eng::Object>> Templates(const std::vector<std::string>& paths, std::string_view kind,
-                                                    MakeRacer makeRacer)
+    eng::Result<std::vector<eng::Handle<eng::Object>>> Templates(const std::vector<std::string>& paths,
+                                                                 std::string_view kind, MakeRacer makeRacer)
     {
         std::vector<eng::Handle<eng::Object>> found;
         eng::SceneFiles* files = world.GetSubsystem<eng::SceneFiles>();
@@ -393,13 +401,10 @@ private:
                 }
             }
             eng::Result<eng::Object*> loaded = files->Template(path);
-            if (loaded) {
-                const std::string vehicleName = std::filesystem::path(path).filename().string();
-                found.emplace_back(&makeRacer(world, **loaded, vehicleName));
-                if (cache) cache->racers[key] = found.back();
-            } else {
-                eng::log::Error("{}: vehicle template \"{}\" left out: {}", track.file, path, loaded.error().ToString());
-            }
+            if (!loaded) return loaded.error();
+            const std::string vehicleName = std::filesystem::path(path).filename().string();
+            found.emplace_back(&makeRacer(world, **loaded, vehicleName));
+            if (cache) cache->racers[key] = found.back();
         }
         return found;
     }
@@ -421,18 +426,22 @@ eng::Result<Track> Track::FromText(std::string_view text, std::string fileName, 
 {
     eng::Result<eng::JsonDocument> document = eng::JsonDocument::Parse(text, std::move(fileName));
     if (!document) return document.error();
-    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, surfaces);
-    if (!description) return description.error();
-    eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
-    if (!layout) return layout.error();
-    return Track{std::move(*description), std::move(*layout)};
+    return FromDocument(*document, surfaces);
 }
 
 eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view path)
 {
+    // The grounds first: a broken ground table is that file's fault, not the track's.
+    const eng::Result<DRV_GroundMaterials> grounds = DRV_GroundMaterials::Load(resources);
+    if (!grounds) return grounds.error();
     eng::Result<eng::JsonDocument> document = resources.LoadJson(path);
     if (!document) return document.error();
-    eng::Result<TrackDescription> description = TrackDescription::Parse(*document, GroundSurfaceNames());
+    return FromDocument(*document, grounds->SurfaceNames());
+}
+
+eng::Result<Track> Track::FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces)
+{
+    eng::Result<TrackDescription> description = TrackDescription::Parse(document, surfaces);
     if (!description) return description.error();
     eng::Result<TrackLayout> layout = TrackLayout::Compute(*description);
     if (!layout) return layout.error();
@@ -450,7 +459,6 @@ eng::SceneBuilder TrackScene(std::string path, const eng::Resources& resources, 
     return [path = std::move(path), &resources, cache = std::move(cache)](eng::World& world) -> eng::Status {
         eng::Result<Track> track = Track::Load(resources, path);
         if (!track) return track.error();
-        RaceManager::UseResources(&resources);
         return BuildTrackScene(world, *track, cache.get());
     };
 }

@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace eng {
+class JsonDocument;
 class Resources;
-}
+} // namespace eng
 
 // A track ready to be built: its description and the layout worked out from it.
 struct Track {
@@ -28,8 +29,11 @@ struct Track {
     /// Errors name `fileName`, the line and what was expected.
     static eng::Result<Track> FromText(std::string_view text, std::string fileName, std::span<const std::string> surfaces);
     /// Loads the description at `path` ("tracks/Coastway"); surfaces are checked against the
-    /// ground-material table the wheels read (DRV_GroundMaterials), which must be set up first.
+    /// ground-material table of `resources`, whose errors are reported as that file's.
     static eng::Result<Track> Load(const eng::Resources& resources, std::string_view path);
+
+private:
+    static eng::Result<Track> FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces);
 };
 
 // What a track scene is made of, by object name.

@@ -17,6 +17,7 @@ constexpr float kMaxCoordinate = 100000.0f;
 constexpr float kMaxHeight = 1000.0f;
 constexpr float kMaxStripWidth = 100.0f;
 constexpr float kMinPointSpacing = 1.0f;
+constexpr float kMaxPropSize = 500.0f;   // metres: a grandstand, not a mountain
 
 // Reads the optional number `field`, keeping `value` when absent; a number outside [lo, hi] is
 // reported at its line.
@@ -155,12 +156,14 @@ public:
             TrackProp prop;
             prop.line = p.Line();
             prop.name = p.String("name");
-            prop.distance = p.Number("distance");
+            p.Get("distance");   // required
+            ReadNumber(p, "distance", prop.distance, -kMaxCoordinate, kMaxCoordinate);
             prop.side = p.Enum<TrackSide>("side", eng::EnumNames<TrackSide>::names);
             const eng::JsonValue size = p.Get("size");
             prop.size = size.AsVec3();
-            if (reader.ok() && !(prop.size.x > 0.0f && prop.size.y > 0.0f && prop.size.z > 0.0f)) {
-                size.Fail("expected three sizes above 0 for \"size\"");
+            const auto isSize = [](float metres) { return metres > 0.0f && metres <= kMaxPropSize; };
+            if (reader.ok() && !(isSize(prop.size.x) && isSize(prop.size.y) && isSize(prop.size.z))) {
+                size.Fail(fmt::format("expected three sizes above 0 and at most {:g} m for \"size\"", kMaxPropSize));
             }
             ReadNumber(p, "gap", prop.gap, 0.0f, 100.0f);
             p.RejectUnknownFields();
@@ -261,14 +264,3 @@ eng::Error TrackDescription::ErrorAt(int line, std::string what) const
     return eng::Error{eng::Error::Kind::Invalid, file, line, std::move(what)};
 }
 
-std::vector<std::string> GroundSurfaceNames()
-{
-    std::vector<std::string> names;
-    for (const DRV_GroundMaterials::GroundMaterialFrictions& row : DRV_GroundMaterials::Instance().frictions) {
-        if (!row.groundMaterialName.empty() &&
-            std::find(names.begin(), names.end(), row.groundMaterialName) == names.end()) {
-            names.push_back(row.groundMaterialName);
-        }
-    }
-    return names;
-}

@@ -117,6 +117,3 @@ struct TrackDescription {
     /// An error in this description's file at `line`.
     eng::Error ErrorAt(int line, std::string what) const;
 };
-
-/// The ground-material names of the table the wheels read, row order.
-std::vector<std::string> GroundSurfaceNames();

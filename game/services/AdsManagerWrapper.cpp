@@ -1,6 +1,5 @@
 #include "game/services/AdsManagerWrapper.h"
 
-AdsManagerWrapper* AdsManagerWrapper::Instance = nullptr;
 
 void AdsManagerWrapper::OnCreate()
 {

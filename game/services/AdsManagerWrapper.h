@@ -8,7 +8,7 @@
 class AdsManagerWrapper : public eng::Component {
 public:
     /// The live service; null when there is none.
-    static AdsManagerWrapper* Instance;
+    static inline thread_local AdsManagerWrapper* Instance = nullptr;
 
     void ShowSmartBanner() {}
     /// Forwards a named analytics event.

@@ -54,17 +54,17 @@ void DRV::SetEngine(DRV_CarControllerV3& vehicle, bool engineState)
     }
 }
 
-void DRV::SetMobileController(DRV_Settings::MobileController mode)
+void DRV::SetMobileController(eng::World& world, DRV_Settings::MobileController mode)
 {
-    DRV_Settings::Instance().mobileController = mode;
+    DRV_Settings::Of(world).mobileController = mode;
     eng::log::Info("Mobile Controller has been changed to {}", MemberName(mode));
 }
 
-void DRV::SetBehavior(int index) { DRV_SceneManager::SetBehavior(index); }
+void DRV::SetBehavior(eng::World& world, int index) { DRV_SceneManager::SetBehavior(world, index); }
 
-void DRV::SetController(int index)
+void DRV::SetController(eng::World& world, int index)
 {
-    DRV_SceneManager::SetController(index);
+    DRV_SceneManager::SetController(world, index);
     eng::log::Info("Main Controller has been changed to {}", index);
 }
 

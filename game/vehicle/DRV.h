@@ -26,8 +26,8 @@ public:
 
     static void SetControl(DRV_CarControllerV3& vehicle, bool isControllable);
     static void SetEngine(DRV_CarControllerV3& vehicle, bool engineState);
-    static void SetMobileController(DRV_Settings::MobileController mode);
-    static void SetBehavior(int index);
-    static void SetController(int index);
+    static void SetMobileController(eng::World& world, DRV_Settings::MobileController mode);
+    static void SetBehavior(eng::World& world, int index);
+    static void SetController(eng::World& world, int index);
     static void ChangeCamera(eng::World& world);
 };

@@ -9,6 +9,8 @@
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_WheelCollider.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +19,9 @@ using eng::Clamp01;
 using eng::Lerp;
 using eng::Vec3;
 
-eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerSpawned;
-eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerDestroyed;
-eng::Event<DRV_CarControllerV3*, const eng::Collision&> DRV_CarControllerV3::OnDRVPlayerCollision;
+thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerSpawned;
+thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerDestroyed;
+thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> DRV_CarControllerV3::OnDRVPlayerCollision;
 
 namespace {
 
@@ -67,23 +69,23 @@ std::span<const float> DRV_CarControllerV3::GearRatios(int count)
 
 // ---------------------------------------------------------------- derived values
 
-const DRV_Settings& DRV_CarControllerV3::settings()
+const DRV_Settings& DRV_CarControllerV3::settings() const
 {
-    if (!settingsCache) settingsCache = &DRV_Settings::Instance();
+    if (!settingsCache) settingsCache = &DRV_Settings::Of(world());
     return *settingsCache;
 }
 
 bool DRV_CarControllerV3::automaticGear() const
 {
-    return externalController || DRV_Settings::Instance().useAutomaticGear;
+    return externalController || settings().useAutomaticGear;
 }
 
 bool DRV_CarControllerV3::autoReverse() const
 {
-    return externalController || DRV_Settings::Instance().autoReverse;
+    return externalController || settings().autoReverse;
 }
 
-bool DRV_CarControllerV3::runEngineAtAwake() const { return DRV_Settings::Instance().runEngineAtAwake; }
+bool DRV_CarControllerV3::runEngineAtAwake() const { return settings().runEngineAtAwake; }
 
 float DRV_CarControllerV3::_fuelInput()
 {
@@ -175,14 +177,29 @@ void DRV_CarControllerV3::GearShiftDown()
 
 void DRV_CarControllerV3::ChangeGear(int gear) { StartRoutine(ChangeGearRoutine(gear)); }
 
+void DRV_CarControllerV3::LeaveReverse()
+{
+    ++shiftEpoch;
+    changingGear = false;
+    if (direction != 1) {
+        currentGear = 0;
+        direction = 1;
+    }
+}
+
 void DRV_CarControllerV3::PreviewSmokeParticle(bool state) { permanentGas = state; }
 
 eng::Routine DRV_CarControllerV3::ChangeGearRoutine(int gear)
 {
     changingGear = true;
-    const ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
+    const std::uint64_t epoch = shiftEpoch;
     if (settings().useTelemetry) eng::log::Info("Shifted to: {}", gear);
     co_await eng::WaitSeconds{gearShiftingDelay};
+    if (epoch != shiftEpoch) {
+        shift.vehicle = {};   // cancelled: the flag is no longer this shift's to clear
+        co_return;
+    }
     if (gear == -1) {
         currentGear = 0;
         direction = NGear ? 0 : -1;
@@ -226,34 +243,47 @@ void DRV_CarControllerV3::CreateGearCurves()
         t[i] = eng::TruncateToInt(Lerp(0.0f, maxspeed * gearShiftingThreshold, step / static_cast<float>(n)));
         gears[i].SetGear(r[i], s[i], t[i]);
     }
+    // Gear i's curve: full ratio from standstill, easing off towards its top speed.
+    const auto generated = [&](std::size_t i) {
+        AnimationCurve curve;
+        const float top = Lerp(1.0f, 0.05f, static_cast<float>(i + 1) / static_cast<float>(n));
+        if (i == 0) {
+            curve.AddKey(0.0f, r[0]);
+            curve.AddKey(static_cast<float>(t[0]), r[0] / 1.25f);
+            curve.AddKey(static_cast<float>(s[0]), top);
+            curve.SmoothTangents(1, 0.5f);
+        } else {
+            curve.AddKey(0.0f, top);
+            curve.AddKey(static_cast<float>(t[i]) / 3.0f, r[i] / 1.1f);
+            curve.AddKey(static_cast<float>(t[i]), r[i]);
+            curve.AddKey(static_cast<float>(s[i]), top);
+            curve.SmoothTangents(1, -0.5f);
+            curve.SmoothTangents(2, 0.75f);
+        }
+        return curve;
+    };
     if (autoGenerateGearCurves) {
         engineTorqueCurve.assign(r.size(), AnimationCurve{});
         currentGear = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) engineTorqueCurve[i] = generated(i);
+    } else {
+        // A gear without a curve of its own would drive with no torque at all.
+        if (engineTorqueCurve.size() < r.size()) engineTorqueCurve.resize(r.size());
+        std::string missing;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            AnimationCurve& curve = engineTorqueCurve[i];
-            const float top = Lerp(1.0f, 0.05f, static_cast<float>(i + 1) / static_cast<float>(n));
-            if (i == 0) {
-                curve.AddKey(0.0f, r[0]);
-                curve.AddKey(static_cast<float>(t[0]), r[0] / 1.25f);
-                curve.AddKey(static_cast<float>(s[0]), top);
-                curve.SmoothTangents(1, 0.5f);
-            } else {
-                curve.AddKey(0.0f, top);
-                curve.AddKey(static_cast<float>(t[i]) / 3.0f, r[i] / 1.1f);
-                curve.AddKey(static_cast<float>(t[i]), r[i]);
-                curve.AddKey(static_cast<float>(s[i]), top);
-                curve.SmoothTangents(1, -0.5f);
-                curve.SmoothTangents(2, 0.75f);
-            }
+            if (engineTorqueCurve[i].length() > 0) continue;
+            engineTorqueCurve[i] = generated(i);
+            missing += fmt::format("{}{}", missing.empty() ? "" : ", ", i + 1);
+        }
+        if (!missing.empty()) {
+            eng::log::Warning("{}: autoGenerateGearCurves is off but engineTorqueCurve gives no curve for gear {}; "
+                              "generated curves are used there.", hasObject() ? object().name() : "A vehicle", missing);
         }
     }
     // Remembered whether or not the curves were generated, so the table is rebuilt only when
     // the top speed or the shift threshold changes.
     orgMaxSpeed = maxspeed;
     orgGearShiftingThreshold = gearShiftingThreshold;
-    for (std::size_t i = 0; i < gears.size() && i < engineTorqueCurve.size(); ++i) {
-        gears[i].torqueCurve = engineTorqueCurve[i];
-    }
 }
 
 void DRV_CarControllerV3::CheckBehavior()
@@ -726,11 +756,14 @@ void DRV_CarControllerV3::ApplyRelativeTorque()
 
 // ---------------------------------------------------------------- fields
 
+// The limits are what real cars have, from a city car to a hypercar or a lorry, with room to
+// spare: a file outside them is a typo, and would drive (or hang) the simulation nowhere useful.
+
 void DRV_CarControllerV3::ConfigureVehicleSubsteps::Describe(eng::FieldVisitor& v)
 {
-    eng::Field(v, "speedThreshold", speedThreshold);
-    eng::Field(v, "stepsBelowThreshold", stepsBelowThreshold);
-    eng::Field(v, "stepsAboveThreshold", stepsAboveThreshold);
+    eng::Field(v, "speedThreshold", speedThreshold, eng::Limits{0, 1000});
+    eng::Field(v, "stepsBelowThreshold", stepsBelowThreshold, eng::Limits{1, 100});
+    eng::Field(v, "stepsAboveThreshold", stepsAboveThreshold, eng::Limits{1, 100});
 }
 
 void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
@@ -750,44 +783,46 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "configureVehicleSubsteps", configureVehicleSubsteps);
     eng::Field(v, "SteeringWheel", SteeringWheel);
     eng::Field(v, "steeringWheelRotateAround", steeringWheelRotateAround);
-    eng::Field(v, "steeringWheelAngleMultiplier", steeringWheelAngleMultiplier);
+    eng::Field(v, "steeringWheelAngleMultiplier", steeringWheelAngleMultiplier, eng::Limits{0, 100});
     eng::Field(v, "chassis", chassis);
-    eng::Field(v, "chassisVerticalLean", chassisVerticalLean);
-    eng::Field(v, "chassisHorizontalLean", chassisHorizontalLean);
+    eng::Field(v, "chassisVerticalLean", chassisVerticalLean, eng::Limits{0, 100});
+    eng::Field(v, "chassisHorizontalLean", chassisHorizontalLean, eng::Limits{0, 100});
 
     eng::Field(v, "canControl", canControl);
     eng::Field(v, "externalController", externalController);
     eng::Field(v, "semiAutomaticGear", semiAutomaticGear);
 
     eng::Field(v, "wheelTypeChoise", wheelTypeChoise);
-    eng::Field(v, "biasedWheelTorque", biasedWheelTorque);
-    eng::Field(v, "finalRatio", finalRatio);
-    eng::Field(v, "engineTorque", engineTorque);
-    eng::Field(v, "brakeTorque", brakeTorque);
-    eng::Field(v, "minEngineRPM", minEngineRPM);
-    eng::Field(v, "maxEngineRPM", maxEngineRPM);
-    eng::Field(v, "engineInertia", engineInertia);
+    eng::Field(v, "biasedWheelTorque", biasedWheelTorque, eng::Limits{0, 100});
+    eng::Field(v, "finalRatio", finalRatio, eng::Limits{0.5, 20});
+    eng::Field(v, "engineTorque", engineTorque, eng::Limits{1, 10000});
+    eng::Field(v, "brakeTorque", brakeTorque, eng::Limits{0, 100000});
+    eng::Field(v, "minEngineRPM", minEngineRPM, eng::Limits{100, 10000});
+    eng::Field(v, "maxEngineRPM", maxEngineRPM, eng::Limits{500, 25000});
+    v.Require("maxEngineRPM", maxEngineRPM > minEngineRPM, "above \"minEngineRPM\"");
+    eng::Field(v, "engineInertia", engineInertia, eng::Limits{0.01, 100});
     eng::Field(v, "useRevLimiter", useRevLimiter);
     eng::Field(v, "useClutchMarginAtFirstGear", useClutchMarginAtFirstGear);
     eng::Field(v, "useExhaustFlame", useExhaustFlame);
 
-    eng::Field(v, "totalGears", totalGears);
-    eng::Field(v, "gearShiftingDelay", gearShiftingDelay);
-    eng::Field(v, "gearShiftingThreshold", gearShiftingThreshold);
-    eng::Field(v, "clutchInertia", clutchInertia);
+    eng::Field(v, "totalGears", totalGears, eng::Limits{1, 20});
+    eng::Field(v, "gearShiftingDelay", gearShiftingDelay, eng::Limits{0, 5});
+    eng::Field(v, "gearShiftingThreshold", gearShiftingThreshold, eng::Limits{0.05, 1});
+    eng::Field(v, "clutchInertia", clutchInertia, eng::Limits{0.01, 10});
     eng::Field(v, "autoGenerateGearCurves", autoGenerateGearCurves);
+    eng::Field(v, "engineTorqueCurve", engineTorqueCurve);
 
-    eng::Field(v, "steerAngle", steerAngle);
-    eng::Field(v, "highspeedsteerAngle", highspeedsteerAngle);
-    eng::Field(v, "highspeedsteerAngleAtspeed", highspeedsteerAngleAtspeed);
-    eng::Field(v, "steeringSensitivity", steeringSensitivity);
+    eng::Field(v, "steerAngle", steerAngle, eng::Limits{0, 90});
+    eng::Field(v, "highspeedsteerAngle", highspeedsteerAngle, eng::Limits{0, 90});
+    eng::Field(v, "highspeedsteerAngleAtspeed", highspeedsteerAngleAtspeed, eng::Limits{1, 1000});
+    eng::Field(v, "steeringSensitivity", steeringSensitivity, eng::Limits{0, 100});
     eng::Field(v, "applyCounterSteering", applyCounterSteering);
-    eng::Field(v, "counterSteeringFactor", counterSteeringFactor);
-    eng::Field(v, "antiRollFrontHorizontal", antiRollFrontHorizontal);
-    eng::Field(v, "antiRollRearHorizontal", antiRollRearHorizontal);
-    eng::Field(v, "antiRollVertical", antiRollVertical);
-    eng::Field(v, "downForce", downForce);
-    eng::Field(v, "maxspeed", maxspeed);
+    eng::Field(v, "counterSteeringFactor", counterSteeringFactor, eng::Limits{0, 10});
+    eng::Field(v, "antiRollFrontHorizontal", antiRollFrontHorizontal, eng::Limits{0, 1e6});
+    eng::Field(v, "antiRollRearHorizontal", antiRollRearHorizontal, eng::Limits{0, 1e6});
+    eng::Field(v, "antiRollVertical", antiRollVertical, eng::Limits{0, 1e6});
+    eng::Field(v, "downForce", downForce, eng::Limits{0, 10000});
+    eng::Field(v, "maxspeed", maxspeed, eng::Limits{1, 600});
 
     eng::Field(v, "ABS", ABS);
     eng::Field(v, "TCS", TCS);
@@ -795,26 +830,27 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "steeringHelper", steeringHelper);
     eng::Field(v, "tractionHelper", tractionHelper);
     eng::Field(v, "angularDragHelper", angularDragHelper);
-    eng::Field(v, "ABSThreshold", ABSThreshold);
-    eng::Field(v, "TCSStrength", TCSStrength);
-    eng::Field(v, "ESPThreshold", ESPThreshold);
-    eng::Field(v, "ESPStrength", ESPStrength);
-    eng::Field(v, "steerHelperLinearVelStrength", steerHelperLinearVelStrength);
-    eng::Field(v, "steerHelperAngularVelStrength", steerHelperAngularVelStrength);
-    eng::Field(v, "tractionHelperStrength", tractionHelperStrength);
-    eng::Field(v, "angularDragHelperStrength", angularDragHelperStrength);
+    eng::Field(v, "ABSThreshold", ABSThreshold, eng::Limits{0, 1});
+    eng::Field(v, "TCSStrength", TCSStrength, eng::Limits{0, 1});
+    eng::Field(v, "ESPThreshold", ESPThreshold, eng::Limits{0, 10});
+    eng::Field(v, "ESPStrength", ESPStrength, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperLinearVelStrength", steerHelperLinearVelStrength, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperAngularVelStrength", steerHelperAngularVelStrength, eng::Limits{0, 1});
+    eng::Field(v, "tractionHelperStrength", tractionHelperStrength, eng::Limits{0, 1});
+    eng::Field(v, "angularDragHelperStrength", angularDragHelperStrength, eng::Limits{0, 1});
 
     eng::Field(v, "useNOS", useNOS);
-    eng::Field(v, "NoS", NoS);
+    eng::Field(v, "NoS", NoS, eng::Limits{0, 10000});
     eng::Field(v, "useTurbo", useTurbo);
     eng::Field(v, "useFuelConsumption", useFuelConsumption);
-    eng::Field(v, "fuelTankCapacity", fuelTankCapacity);
-    eng::Field(v, "fuelTank", fuelTank);
-    eng::Field(v, "fuelConsumptionRate", fuelConsumptionRate);
+    eng::Field(v, "fuelTankCapacity", fuelTankCapacity, eng::Limits{0, 10000});
+    eng::Field(v, "fuelTank", fuelTank, eng::Limits{0, 10000});
+    v.Require("fuelTank", fuelTank <= fuelTankCapacity, "at most \"fuelTankCapacity\"");
+    eng::Field(v, "fuelConsumptionRate", fuelConsumptionRate, eng::Limits{0, 100});
     eng::Field(v, "useEngineHeat", useEngineHeat);
-    eng::Field(v, "engineHeat", engineHeat);
-    eng::Field(v, "engineCoolingWaterThreshold", engineCoolingWaterThreshold);
-    eng::Field(v, "engineHeatRate", engineHeatRate);
-    eng::Field(v, "engineCoolRate", engineCoolRate);
-    eng::Field(v, "minimumCollisionForce", minimumCollisionForce);
+    eng::Field(v, "engineHeat", engineHeat, eng::Limits{-50, 500});
+    eng::Field(v, "engineCoolingWaterThreshold", engineCoolingWaterThreshold, eng::Limits{-50, 500});
+    eng::Field(v, "engineHeatRate", engineHeatRate, eng::Limits{0, 100});
+    eng::Field(v, "engineCoolRate", engineCoolRate, eng::Limits{0, 100});
+    eng::Field(v, "minimumCollisionForce", minimumCollisionForce, eng::Limits{0, 10000});
 }

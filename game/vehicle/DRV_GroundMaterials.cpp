@@ -2,61 +2,64 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/JsonFields.h"
+#include "engine/resources/ResourceCache.h"
 
-#include <map>
+#include <algorithm>
 
-namespace {
-
-const eng::Resources* groundResources = nullptr;
-bool groundLoaded = false;
-
-// Every named material of the process; entries are never dropped, so identity is stable.
-std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>>& MaterialsByName()
+DRV_GroundMaterials& DRV_GroundMaterials::Of(eng::World& world)
 {
-    static std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>> materials;
-    return materials;
+    return eng::ResourceCache::Of(world).Get<DRV_GroundMaterials>(kResourcePath, &DRV_GroundMaterials::Read);
 }
 
-} // namespace
-
-DRV_GroundMaterials& DRV_GroundMaterials::Instance()
+DRV_GroundMaterials DRV_GroundMaterials::Read(const eng::Resources* resources)
 {
-    static DRV_GroundMaterials table;
-    if (!groundLoaded) {
-        groundLoaded = true;
-        table = DRV_GroundMaterials{};
-        eng::Status read;
-        if (!groundResources) {
-            eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground",
-                            kResourcePath);
-        } else if (read = eng::ReadJsonResource(*groundResources, kResourcePath, table); !read) {
-            eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath,
-                            read.error().ToString());
-            table = DRV_GroundMaterials{};
-        }
-        if (table.frictions.empty()) {
-            GroundMaterialFrictions fallback;
-            fallback.groundMaterialName = "Default";
-            table.frictions.push_back(fallback);
-        }
-        table.ResolveMaterials();
+    DRV_GroundMaterials table;
+    if (!resources) {
+        eng::log::Error("\"{}\" could not be read: no game resources are set; using one default ground", kResourcePath);
+    } else if (eng::Result<DRV_GroundMaterials> read = Load(*resources); !read) {
+        eng::log::Error("\"{}\" could not be read ({}); using one default ground", kResourcePath, read.error().ToString());
+    } else {
+        table = std::move(*read);
+    }
+    if (table.frictions.empty()) {
+        GroundMaterialFrictions fallback;
+        fallback.groundMaterialName = "Default";
+        table.frictions.push_back(fallback);
+    }
+    table.ResolveMaterials();
+    return table;
+}
+
+eng::Result<DRV_GroundMaterials> DRV_GroundMaterials::Load(const eng::Resources& resources)
+{
+    DRV_GroundMaterials table;
+    if (const eng::Status read = eng::ReadJsonResource(resources, kResourcePath, table); !read) return read.error();
+    if (table.frictions.empty()) {
+        return eng::Error{eng::Error::Kind::Invalid, std::string(kResourcePath), 0,
+                          "expected at least one ground in \"frictions\""};
     }
     return table;
 }
 
-void DRV_GroundMaterials::UseResources(const eng::Resources* resources)
+std::vector<std::string> DRV_GroundMaterials::SurfaceNames() const
 {
-    groundResources = resources;
-    groundLoaded = false;
+    std::vector<std::string> names;
+    for (const GroundMaterialFrictions& row : frictions) {
+        if (!row.groundMaterialName.empty() &&
+            std::find(names.begin(), names.end(), row.groundMaterialName) == names.end()) {
+            names.push_back(row.groundMaterialName);
+        }
+    }
+    return names;
 }
 
 std::shared_ptr<const eng::PhysicsMaterial> DRV_GroundMaterials::PhysicsMaterialNamed(std::string_view name)
 {
     if (name.empty() || name == eng::PhysicsMaterial::Default()->name) return eng::PhysicsMaterial::Default();
-    auto& materials = MaterialsByName();
+    auto& materials = materialsByName;
     if (auto found = materials.find(name); found != materials.end()) return found->second;
     eng::PhysicsMaterial made{std::string(name)};
-    for (const PhysicsMaterialAsset& asset : Instance().physicsMaterials) {
+    for (const PhysicsMaterialAsset& asset : physicsMaterials) {
         if (asset.name == name) {
             made.dynamicFriction = asset.dynamicFriction;
             made.staticFriction = asset.staticFriction;
@@ -72,7 +75,7 @@ void DRV_GroundMaterials::ResolveMaterials()
 {
     // Declared materials first, so the values they declare are the ones made.
     for (const PhysicsMaterialAsset& asset : physicsMaterials) {
-        auto& materials = MaterialsByName();
+        auto& materials = materialsByName;
         if (asset.name.empty() || materials.contains(asset.name)) continue;
         materials.emplace(asset.name, std::make_shared<const eng::PhysicsMaterial>(eng::PhysicsMaterial{
                                           asset.name, asset.dynamicFriction, asset.staticFriction, asset.bounciness}));
@@ -89,11 +92,11 @@ void DRV_GroundMaterials::ResolveMaterials()
 void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "groundMaterial", groundMaterialName);
-    eng::Field(v, "forwardStiffness", forwardStiffness);
-    eng::Field(v, "sidewaysStiffness", sidewaysStiffness);
-    eng::Field(v, "slip", slip);
-    eng::Field(v, "damp", damp);
-    eng::Field(v, "volume", volume);
+    eng::Field(v, "forwardStiffness", forwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysStiffness", sidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "slip", slip, eng::Limits{0, 10});
+    eng::Field(v, "damp", damp, eng::Limits{0, 1000});
+    eng::Field(v, "volume", volume, eng::Limits{0, 1});
     eng::Field(v, "groundParticles", groundParticles);
     eng::Field(v, "groundSound", groundSound);
     eng::Field(v, "skidmark", skidmark);
@@ -101,7 +104,7 @@ void DRV_GroundMaterials::GroundMaterialFrictions::Describe(eng::FieldVisitor& v
 
 void DRV_GroundMaterials::SplatmapIndexes::Describe(eng::FieldVisitor& v)
 {
-    eng::Field(v, "index", index);
+    eng::Field(v, "index", index, eng::Limits{0, 255});
     eng::Field(v, "groundMaterial", groundMaterialName);
 }
 
@@ -114,9 +117,9 @@ void DRV_GroundMaterials::TerrainFrictions::Describe(eng::FieldVisitor& v)
 void DRV_GroundMaterials::PhysicsMaterialAsset::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "name", name);
-    eng::Field(v, "dynamicFriction", dynamicFriction);
-    eng::Field(v, "staticFriction", staticFriction);
-    eng::Field(v, "bounciness", bounciness);
+    eng::Field(v, "dynamicFriction", dynamicFriction, eng::Limits{0, 10});
+    eng::Field(v, "staticFriction", staticFriction, eng::Limits{0, 10});
+    eng::Field(v, "bounciness", bounciness, eng::Limits{0, 1});
 }
 
 void DRV_GroundMaterials::Describe(eng::FieldVisitor& v)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 #include "engine/physics/PhysicsMaterial.h"
 
 #include <cstdint>
@@ -8,14 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include <map>
+
 namespace eng {
 class Resources;
-}
+class World;
+} // namespace eng
 
 // The table of ground materials every wheel reads: per physics material a grip, a slip
 // threshold, a damping rate, a skid sound, a tyre effect and a skid-mark strip, plus the mapping
 // of terrain texture layers to rows. Read from "DRV Assets/DRV_GroundMaterials" on first use and
-// kept for the process. Row 0 is the fallback for airborne wheels and unlisted materials.
+// kept for the world. Row 0 is the fallback for airborne wheels and unlisted materials.
 //
 // Physics materials are shared by name: PhysicsMaterialNamed gives every caller (these rows,
 // track colliders) the same instance for the same name, so rows match colliders by identity.
@@ -64,17 +68,23 @@ public:
 
     static constexpr std::string_view kResourcePath = "DRV Assets/DRV_GroundMaterials";
 
-    /// The shared table, read on first use. Without resources or on a read error the error is
-    /// logged and the table holds one default row, so row 0 always exists. Same address for the
-    /// life of the process.
-    static DRV_GroundMaterials& Instance();
-    /// Where the resource is read from; the next Instance() reads it again into the same object.
-    static void UseResources(const eng::Resources* resources);
+    /// The table of `world`, read from its resources on first use. Without resources or on a
+    /// read error the error is logged and the table holds one default row, so row 0 always
+    /// exists. Same address for the life of the world.
+    static DRV_GroundMaterials& Of(eng::World& world);
+    /// The table as read from `resources`, its materials resolved (one default row, with the
+    /// error logged, when null or unreadable).
+    static DRV_GroundMaterials Read(const eng::Resources* resources);
+    /// The table as the resource sets it; an unreadable or invalid resource, or one without a
+    /// ground, is an error naming the file, the line and the field.
+    static eng::Result<DRV_GroundMaterials> Load(const eng::Resources& resources);
+    /// The names of the grounds, each once, in table order.
+    std::vector<std::string> SurfaceNames() const;
 
-    /// The one physics material of this name for the process, made on first request with the
-    /// values the table declares for it (or the defaults). "Default" and the empty name give
-    /// eng::PhysicsMaterial::Default().
-    static std::shared_ptr<const eng::PhysicsMaterial> PhysicsMaterialNamed(std::string_view name);
+    /// The one physics material of this name for this table's world, made on first request
+    /// with the values the table declares for it (or the defaults). "Default" and the empty
+    /// name give eng::PhysicsMaterial::Default().
+    std::shared_ptr<const eng::PhysicsMaterial> PhysicsMaterialNamed(std::string_view name);
 
     std::vector<PhysicsMaterialAsset> physicsMaterials;
     std::vector<GroundMaterialFrictions> frictions;
@@ -84,4 +94,7 @@ public:
 
 private:
     void ResolveMaterials();
+
+    // Every named material made for this world; entries are never dropped, so identity is stable.
+    std::map<std::string, std::shared_ptr<const eng::PhysicsMaterial>, std::less<>> materialsByName;
 };

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-eng::Event<> DRV_SceneManager::OnMainControllerChanged;
-eng::Event<> DRV_SceneManager::OnBehaviorChanged;
-eng::Event<> DRV_SceneManager::OnVehicleChanged;
+thread_local eng::Event<> DRV_SceneManager::OnMainControllerChanged;
+thread_local eng::Event<> DRV_SceneManager::OnBehaviorChanged;
+thread_local eng::Event<> DRV_SceneManager::OnVehicleChanged;
 
 namespace {
 
@@ -112,17 +112,17 @@ void DRV_SceneManager::DeRegisterPlayer()
     activePlayerVehicle = nullptr;
 }
 
-void DRV_SceneManager::SetBehavior(int index)
+void DRV_SceneManager::SetBehavior(eng::World& world, int index)
 {
-    DRV_Settings& settings = DRV_Settings::Instance();
+    DRV_Settings& settings = DRV_Settings::Of(world);
     settings.overrideBehavior = true;
     settings.behaviorSelectedIndex = index;
     OnBehaviorChanged.Raise();
 }
 
-void DRV_SceneManager::SetController(int index)
+void DRV_SceneManager::SetController(eng::World& world, int index)
 {
-    DRV_Settings& settings = DRV_Settings::Instance();
+    DRV_Settings& settings = DRV_Settings::Of(world);
     settings.controllerSelectedIndex = index;
     if (index >= 0 && index <= 3) settings.controllerType = static_cast<DRV_Settings::ControllerType>(index);
     OnMainControllerChanged.Raise();

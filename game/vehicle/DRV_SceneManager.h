@@ -19,11 +19,11 @@ public:
     enum class RecordMode : std::int32_t { Neutral = 0, Play = 1, Record = 2 };
 
     /// The main controller type changed (SetController).
-    static eng::Event<> OnMainControllerChanged;
+    static thread_local eng::Event<> OnMainControllerChanged;
     /// The behaviour preset changed (SetBehavior): vehicles and wheels re-apply it at once.
-    static eng::Event<> OnBehaviorChanged;
+    static thread_local eng::Event<> OnBehaviorChanged;
     /// A different player vehicle became active (checked once per frame).
-    static eng::Event<> OnVehicleChanged;
+    static thread_local eng::Event<> OnVehicleChanged;
 
     /// The registry of the world's active scene: the live one, else the first found in the
     /// scene, else a new object "_DRVSceneManager" carrying one (subscribed before this returns).
@@ -44,11 +44,12 @@ public:
     void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable);
     void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable, bool engineState);
     void DeRegisterPlayer();
-    /// Switches the preset override on and selects preset `index`; raises OnBehaviorChanged.
-    static void SetBehavior(int index);
-    /// Records `index`; 0..3 select Keyboard, Mobile, XBox360One, Custom (others keep the type);
-    /// raises OnMainControllerChanged.
-    static void SetController(int index);
+    /// Switches the preset override of `world`'s settings on and selects preset `index`; raises
+    /// OnBehaviorChanged.
+    static void SetBehavior(eng::World& world, int index);
+    /// Records `index` in `world`'s settings; 0..3 select Keyboard, Mobile, XBox360One, Custom
+    /// (others keep the type); raises OnMainControllerChanged.
+    static void SetController(eng::World& world, int index);
     /// Asks the player camera for its next mode (no camera in the scene: nothing happens).
     void ChangeCamera() {}
 

@@ -2,34 +2,32 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/JsonFields.h"
+#include "engine/resources/ResourceCache.h"
 
-namespace {
-
-const eng::Resources* settingsResources = nullptr;
-bool settingsLoaded = false;
-
-} // namespace
-
-DRV_Settings& DRV_Settings::Instance()
+DRV_Settings& DRV_Settings::Of(eng::World& world)
 {
-    static DRV_Settings settings;
-    if (!settingsLoaded) {
-        settingsLoaded = true;
-        settings = DRV_Settings{};
-        if (!settingsResources) {
-            eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
-        } else if (const eng::Status read = eng::ReadJsonResource(*settingsResources, kResourcePath, settings); !read) {
-            eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
-            settings = DRV_Settings{};
-        }
-    }
+    return eng::ResourceCache::Of(world).Get<DRV_Settings>(kResourcePath, &DRV_Settings::Read);
+}
+
+eng::Result<DRV_Settings> DRV_Settings::Load(const eng::Resources& resources)
+{
+    DRV_Settings settings;
+    if (const eng::Status read = eng::ReadJsonResource(resources, kResourcePath, settings); !read) return read.error();
     return settings;
 }
 
-void DRV_Settings::UseResources(const eng::Resources* resources)
+DRV_Settings DRV_Settings::Read(const eng::Resources* resources)
 {
-    settingsResources = resources;
-    settingsLoaded = false;
+    if (!resources) {
+        eng::log::Error("\"{}\" could not be read: no game resources are set; using the defaults", kResourcePath);
+        return {};
+    }
+    eng::Result<DRV_Settings> read = Load(*resources);
+    if (!read) {
+        eng::log::Error("\"{}\" could not be read ({}); using the defaults", kResourcePath, read.error().ToString());
+        return {};
+    }
+    return std::move(*read);
 }
 
 const DRV_Settings::BehaviorType* DRV_Settings::selectedBehaviorType() const
@@ -49,40 +47,50 @@ void DRV_Settings::BehaviorType::Describe(eng::FieldVisitor& v)
     eng::Field(v, "TCS", TCS);
     eng::Field(v, "applyExternalWheelFrictions", applyExternalWheelFrictions);
     eng::Field(v, "applyRelativeTorque", applyRelativeTorque);
-    eng::Field(v, "highSpeedSteerAngleMinimum", highSpeedSteerAngleMinimum);
-    eng::Field(v, "highSpeedSteerAngleMaximum", highSpeedSteerAngleMaximum);
-    eng::Field(v, "highSpeedSteerAngleAtspeedMinimum", highSpeedSteerAngleAtspeedMinimum);
-    eng::Field(v, "highSpeedSteerAngleAtspeedMaximum", highSpeedSteerAngleAtspeedMaximum);
-    eng::Field(v, "steerHelperAngularVelStrengthMinimum", steerHelperAngularVelStrengthMinimum);
-    eng::Field(v, "steerHelperAngularVelStrengthMaximum", steerHelperAngularVelStrengthMaximum);
-    eng::Field(v, "steerHelperLinearVelStrengthMinimum", steerHelperLinearVelStrengthMinimum);
-    eng::Field(v, "steerHelperLinearVelStrengthMaximum", steerHelperLinearVelStrengthMaximum);
-    eng::Field(v, "tractionHelperStrengthMinimum", tractionHelperStrengthMinimum);
-    eng::Field(v, "tractionHelperStrengthMaximum", tractionHelperStrengthMaximum);
-    eng::Field(v, "antiRollFrontHorizontalMinimum", antiRollFrontHorizontalMinimum);
-    eng::Field(v, "antiRollRearHorizontalMinimum", antiRollRearHorizontalMinimum);
-    eng::Field(v, "gearShiftingDelayMaximum", gearShiftingDelayMaximum);
-    eng::Field(v, "angularDrag", angularDrag);
-    eng::Field(v, "forwardExtremumSlip", forwardExtremumSlip);
-    eng::Field(v, "forwardExtremumValue", forwardExtremumValue);
-    eng::Field(v, "forwardAsymptoteSlip", forwardAsymptoteSlip);
-    eng::Field(v, "forwardAsymptoteValue", forwardAsymptoteValue);
-    eng::Field(v, "sidewaysExtremumSlip", sidewaysExtremumSlip);
-    eng::Field(v, "sidewaysExtremumValue", sidewaysExtremumValue);
-    eng::Field(v, "sidewaysAsymptoteSlip", sidewaysAsymptoteSlip);
-    eng::Field(v, "sidewaysAsymptoteValue", sidewaysAsymptoteValue);
+    eng::Field(v, "highSpeedSteerAngleMinimum", highSpeedSteerAngleMinimum, eng::Limits{0, 90});
+    eng::Field(v, "highSpeedSteerAngleMaximum", highSpeedSteerAngleMaximum, eng::Limits{0, 90});
+    v.Require("highSpeedSteerAngleMaximum", highSpeedSteerAngleMaximum >= highSpeedSteerAngleMinimum, "at least \"highSpeedSteerAngleMinimum\"");
+    eng::Field(v, "highSpeedSteerAngleAtspeedMinimum", highSpeedSteerAngleAtspeedMinimum, eng::Limits{1, 1000});
+    eng::Field(v, "highSpeedSteerAngleAtspeedMaximum", highSpeedSteerAngleAtspeedMaximum, eng::Limits{1, 1000});
+    v.Require("highSpeedSteerAngleAtspeedMaximum", highSpeedSteerAngleAtspeedMaximum >= highSpeedSteerAngleAtspeedMinimum, "at least \"highSpeedSteerAngleAtspeedMinimum\"");
+    eng::Field(v, "steerHelperAngularVelStrengthMinimum", steerHelperAngularVelStrengthMinimum, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperAngularVelStrengthMaximum", steerHelperAngularVelStrengthMaximum, eng::Limits{0, 1});
+    v.Require("steerHelperAngularVelStrengthMaximum", steerHelperAngularVelStrengthMaximum >= steerHelperAngularVelStrengthMinimum, "at least \"steerHelperAngularVelStrengthMinimum\"");
+    eng::Field(v, "steerHelperLinearVelStrengthMinimum", steerHelperLinearVelStrengthMinimum, eng::Limits{0, 1});
+    eng::Field(v, "steerHelperLinearVelStrengthMaximum", steerHelperLinearVelStrengthMaximum, eng::Limits{0, 1});
+    v.Require("steerHelperLinearVelStrengthMaximum", steerHelperLinearVelStrengthMaximum >= steerHelperLinearVelStrengthMinimum, "at least \"steerHelperLinearVelStrengthMinimum\"");
+    eng::Field(v, "tractionHelperStrengthMinimum", tractionHelperStrengthMinimum, eng::Limits{0, 1});
+    eng::Field(v, "tractionHelperStrengthMaximum", tractionHelperStrengthMaximum, eng::Limits{0, 1});
+    v.Require("tractionHelperStrengthMaximum", tractionHelperStrengthMaximum >= tractionHelperStrengthMinimum, "at least \"tractionHelperStrengthMinimum\"");
+    eng::Field(v, "antiRollFrontHorizontalMinimum", antiRollFrontHorizontalMinimum, eng::Limits{0, 1e6});
+    eng::Field(v, "antiRollRearHorizontalMinimum", antiRollRearHorizontalMinimum, eng::Limits{0, 1e6});
+    eng::Field(v, "gearShiftingDelayMaximum", gearShiftingDelayMaximum, eng::Limits{0, 5});
+    eng::Field(v, "angularDrag", angularDrag, eng::Limits{0, 100});
+    eng::Field(v, "forwardExtremumSlip", forwardExtremumSlip, eng::Limits{0, 10});
+    eng::Field(v, "forwardExtremumValue", forwardExtremumValue, eng::Limits{0, 10});
+    eng::Field(v, "forwardAsymptoteSlip", forwardAsymptoteSlip, eng::Limits{0, 20});
+    eng::Field(v, "forwardAsymptoteValue", forwardAsymptoteValue, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysExtremumSlip", sidewaysExtremumSlip, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysExtremumValue", sidewaysExtremumValue, eng::Limits{0, 10});
+    eng::Field(v, "sidewaysAsymptoteSlip", sidewaysAsymptoteSlip, eng::Limits{0, 20});
+    eng::Field(v, "sidewaysAsymptoteValue", sidewaysAsymptoteValue, eng::Limits{0, 10});
 }
 
 void DRV_Settings::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "DRVVersion", DRVVersion);
-    eng::Field(v, "controllerSelectedIndex", controllerSelectedIndex);
-    eng::Field(v, "behaviorSelectedIndex", behaviorSelectedIndex);
+    eng::Field(v, "controllerSelectedIndex", controllerSelectedIndex, eng::Limits{0, 100});
+    eng::Field(v, "behaviorSelectedIndex", behaviorSelectedIndex, eng::Limits{0, 100});
     eng::Field(v, "overrideFixedTimeStep", overrideFixedTimeStep);
-    eng::Field(v, "fixedTimeStep", fixedTimeStep);
-    eng::Field(v, "maxAngularVelocity", maxAngularVelocity);
+    // From 1 ms (a fine simulator step) to 0.1 s: finer would take forever to simulate, coarser would tunnel.
+    eng::Field(v, "fixedTimeStep", fixedTimeStep, eng::Limits{0.001, 0.1});
+    eng::Field(v, "maxAngularVelocity", maxAngularVelocity, eng::Limits{0, 1000});
     eng::Field(v, "overrideBehavior", overrideBehavior);
     eng::Field(v, "behaviorTypes", behaviorTypes);
+    v.Require("behaviorSelectedIndex",
+              !overrideBehavior || behaviorTypes.empty() ||
+                  static_cast<std::size_t>(behaviorSelectedIndex) < behaviorTypes.size(),
+              "to name one of \"behaviorTypes\" while \"overrideBehavior\" is on");
     eng::Field(v, "useFixedWheelColliders", useFixedWheelColliders);
     eng::Field(v, "lockAndUnlockCursor", lockAndUnlockCursor);
     eng::Field(v, "controllerType", controllerType);
@@ -134,9 +142,9 @@ void DRV_Settings::Describe(eng::FieldVisitor& v)
     eng::Field(v, "uiType", uiType);
     eng::Field(v, "useTelemetry", useTelemetry);
     eng::Field(v, "mobileController", mobileController);
-    eng::Field(v, "UIButtonSensitivity", UIButtonSensitivity);
-    eng::Field(v, "UIButtonGravity", UIButtonGravity);
-    eng::Field(v, "gyroSensitivity", gyroSensitivity);
+    eng::Field(v, "UIButtonSensitivity", UIButtonSensitivity, eng::Limits{0, 100});
+    eng::Field(v, "UIButtonGravity", UIButtonGravity, eng::Limits{0, 100});
+    eng::Field(v, "gyroSensitivity", gyroSensitivity, eng::Limits{0, 100});
     eng::Field(v, "useLightsAsVertexLights", useLightsAsVertexLights);
     eng::Field(v, "useLightProjectorForLightingEffect", useLightProjectorForLightingEffect);
     eng::Field(v, "setTagsAndLayers", setTagsAndLayers);
@@ -172,8 +180,8 @@ void DRV_Settings::Describe(eng::FieldVisitor& v)
     eng::Field(v, "blowoutClip", blowoutClip);
     eng::Field(v, "exhaustFlameClips", exhaustFlameClips);
     eng::Field(v, "useSharedAudioSources", useSharedAudioSources);
-    eng::Field(v, "maxGearShiftingSoundVolume", maxGearShiftingSoundVolume);
-    eng::Field(v, "maxCrashSoundVolume", maxCrashSoundVolume);
-    eng::Field(v, "maxWindSoundVolume", maxWindSoundVolume);
-    eng::Field(v, "maxBrakeSoundVolume", maxBrakeSoundVolume);
+    eng::Field(v, "maxGearShiftingSoundVolume", maxGearShiftingSoundVolume, eng::Limits{0, 1});
+    eng::Field(v, "maxCrashSoundVolume", maxCrashSoundVolume, eng::Limits{0, 1});
+    eng::Field(v, "maxWindSoundVolume", maxWindSoundVolume, eng::Limits{0, 1});
+    eng::Field(v, "maxBrakeSoundVolume", maxBrakeSoundVolume, eng::Limits{0, 1});
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -9,11 +10,12 @@
 
 namespace eng {
 class Resources;
-}
+class World;
+} // namespace eng
 
-// The one settings asset every vehicle shares, read from the resource "DRV Assets/DRV_Settings"
-// on first use and kept for the process. Values changed at run time (mobile mode, behaviour
-// index, controller type) stay until the process ends. Keys, axes and buttons are held by name;
+// The one settings asset every vehicle of a world shares, read from the resource
+// "DRV Assets/DRV_Settings" on first use and kept for the world. Values changed at run time
+// (mobile mode, behaviour index, controller type) stay until the world ends. Keys, axes and buttons are held by name;
 // clips and templates by resource path (empty: none).
 class DRV_Settings {
 public:
@@ -61,13 +63,17 @@ public:
 
     static constexpr std::string_view kResourcePath = "DRV Assets/DRV_Settings";
 
-    /// The shared settings, read on first use. Without resources, or when the resource cannot be
-    /// read, the error is logged once and the defaults below are used. The object stays at the
-    /// same address for the life of the process, so callers may keep a pointer to it.
-    static DRV_Settings& Instance();
-    /// Where the resource is read from. Forgets what was read, so the next Instance() reads it
-    /// again (into the same object); null leaves only the defaults.
-    static void UseResources(const eng::Resources* resources);
+    /// The settings of `world`, read from its resources on first use. Without resources, or when
+    /// the resource cannot be read, the error is logged once and the defaults below are used.
+    /// The object stays at the same address for the life of the world, so its components may
+    /// keep a pointer to it.
+    static DRV_Settings& Of(eng::World& world);
+    /// The settings as read from `resources` (the defaults, with the error logged, when null or
+    /// unreadable).
+    static DRV_Settings Read(const eng::Resources* resources);
+    /// The settings as the resource sets them; an unreadable or invalid resource is an error
+    /// naming the file, the line and the field.
+    static eng::Result<DRV_Settings> Load(const eng::Resources& resources);
 
     /// The selected behaviour preset when `overrideBehavior` is on and the index names one; null otherwise.
     const BehaviorType* selectedBehaviorType() const;

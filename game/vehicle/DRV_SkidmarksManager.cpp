@@ -17,7 +17,7 @@ void DRV_SkidmarksManager::MakeStrips()
     stripsMade = true;
     skidmarks.clear();
     eng::SceneFiles* files = world().GetSubsystem<eng::SceneFiles>();
-    for (const auto& row : DRV_GroundMaterials::Instance().frictions) {
+    for (const auto& row : DRV_GroundMaterials::Of(world()).frictions) {
         eng::Object* strip = nullptr;
         if (!row.skidmark.empty()) {
             eng::Result<eng::Object*> made = files ? files->Template(row.skidmark)

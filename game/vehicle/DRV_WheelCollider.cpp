@@ -89,9 +89,21 @@ void DRV_WheelCollider::ConfigureSubsteps(float speedThreshold, int stepsBelowTh
     }
 }
 
-std::vector<DRV_GroundMaterials::GroundMaterialFrictions>& DRV_WheelCollider::physicsFrictions()
+std::vector<DRV_GroundMaterials::GroundMaterialFrictions>& DRV_WheelCollider::physicsFrictions() const
 {
-    return DRV_GroundMaterials::Instance().frictions;
+    return groundTable().frictions;
+}
+
+DRV_GroundMaterials& DRV_WheelCollider::groundTable() const
+{
+    if (!groundCache) groundCache = &DRV_GroundMaterials::Of(world());
+    return *groundCache;
+}
+
+const DRV_Settings& DRV_WheelCollider::settings() const
+{
+    if (!settingsCache) settingsCache = &DRV_Settings::Of(world());
+    return *settingsCache;
 }
 
 const DRV_GroundMaterials::GroundMaterialFrictions& DRV_WheelCollider::GroundRow() const
@@ -120,6 +132,8 @@ void DRV_WheelCollider::FindParts()
 void DRV_WheelCollider::OnCreate()
 {
     // A copied wheel still names the original's vehicle and parts: find our own.
+    groundCache = nullptr;
+    settingsCache = nullptr;
     behaviorSubscribed = false;
     skidmarksManager = nullptr;
     lastSkidmark = -1;
@@ -145,7 +159,7 @@ void DRV_WheelCollider::OnDisable()
 void DRV_WheelCollider::Start()
 {
     FindParts();
-    const DRV_Settings& settings = DRV_Settings::Instance();
+    const DRV_Settings& shared = settings();
     // The tyre's own stiffness is its compound, the grip it brings to every ground; read it
     // before the ground rows start writing the curves.
     if (const eng::WheelCollider* wheel = wheelCollider()) {
@@ -153,15 +167,15 @@ void DRV_WheelCollider::Start()
         sidewaysTyreStiffness = wheel->sidewaysFriction.stiffness;
     }
     CheckBehavior();
-    if (!settings.dontUseSkidmarks) {
+    if (!shared.dontUseSkidmarks) {
         skidmarksManager = world().FindObjectOfType<DRV_SkidmarksManager>();
         if (!skidmarksManager) {
             eng::Object* made = nullptr;
-            if (eng::SceneFiles* files = world().GetSubsystem<eng::SceneFiles>(); files && !settings.skidmarksManager.empty()) {
-                if (eng::Result<eng::Object*> found = files->Template(settings.skidmarksManager)) {
+            if (eng::SceneFiles* files = world().GetSubsystem<eng::SceneFiles>(); files && !shared.skidmarksManager.empty()) {
+                if (eng::Result<eng::Object*> found = files->Template(shared.skidmarksManager)) {
                     made = &world().Instantiate(**found, eng::Zero, eng::Identity);
                 } else {
-                    eng::log::Warning("Skid-mark manager \"{}\" could not be made ({})", settings.skidmarksManager,
+                    eng::log::Warning("Skid-mark manager \"{}\" could not be made ({})", shared.skidmarksManager,
                                       found.error().ToString());
                 }
             }
@@ -170,7 +184,7 @@ void DRV_WheelCollider::Start()
             skidmarksManager = manager ? manager : &made->AddComponent<DRV_SkidmarksManager>();
         }
     }
-    if (settings.useFixedWheelColliders) {
+    if (shared.useFixedWheelColliders) {
         eng::WheelCollider* wheel = wheelCollider();
         const eng::Rigidbody* body = rigid.Get();
         if (wheel && body) wheel->mass = body->mass / 20.0f;
@@ -194,7 +208,7 @@ void DRV_WheelCollider::CheckBehavior()
     if (!wheel) return;
     forwardFrictionCurve = wheel->forwardFriction;
     sidewaysFrictionCurve = wheel->sidewaysFriction;
-    if (const DRV_Settings::BehaviorType* preset = DRV_Settings::Instance().selectedBehaviorType()) {
+    if (const DRV_Settings::BehaviorType* preset = settings().selectedBehaviorType()) {
         forwardFrictionCurve = SetFrictionCurves(forwardFrictionCurve, preset->forwardExtremumSlip,
                                                  preset->forwardExtremumValue, preset->forwardAsymptoteSlip,
                                                  preset->forwardAsymptoteValue);
@@ -318,8 +332,8 @@ void DRV_WheelCollider::ApplyMotorTorque(float torque)
     const float direction = static_cast<float>(car->direction);
     float curve = 0.0f;
     if (!gears.empty()) {
-        const auto gear = static_cast<std::size_t>(Clamp(car->currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1));
-        curve = gears[gear].torqueCurve.Evaluate(wheelRPMToSpeed * direction);
+        const std::int32_t gear = Clamp(car->currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1);
+        if (const AnimationCurve* gearCurve = car->TorqueCurve(gear)) curve = gearCurve->Evaluate(wheelRPMToSpeed * direction);
     }
     wheel->motorTorque = car->finalRatio * torque * (1.0f - car->clutchInput) * car->_gasInput() *
                          (1.0f + car->_boostInput()) * curve * direction;
@@ -376,7 +390,7 @@ int DRV_WheelCollider::GetGroundMaterialIndex() const
     const eng::Collider* ground = hit.collider.Get();
     if (!ground) return 0;
     const eng::PhysicsMaterial* material = ground->material().get();
-    const DRV_GroundMaterials& table = DRV_GroundMaterials::Instance();
+    const DRV_GroundMaterials& table = groundTable();
     int result = 0;
     bool matched = false;
     for (std::size_t i = 0; i < table.frictions.size(); ++i) {
@@ -404,7 +418,7 @@ void DRV_WheelCollider::Frictions(DRV_CarControllerV3& car, const GroundHit& hit
     forwardFrictionCurve.stiffness = forwardTyreStiffness * row.forwardStiffness;
     sidewaysFrictionCurve.stiffness =
         handbrakeGrip * sidewaysTyreStiffness * row.sidewaysStiffness * tractionHelpedSidewaysStiffness;
-    if (const auto* preset = DRV_Settings::Instance().selectedBehaviorType(); preset && preset->applyExternalWheelFrictions) {
+    if (const auto* preset = settings().selectedBehaviorType(); preset && preset->applyExternalWheelFrictions) {
         Drift(car, hit);
     }
     eng::WheelCollider& wheel = *wheelCollider();
@@ -442,7 +456,7 @@ void DRV_WheelCollider::SkidMarks(const GroundHit& hit, float dt)
     wheelSlipAmountForward = std::fabs(hit.forwardSlip);
     wheelSlipAmountSideways = std::fabs(hit.sidewaysSlip);
     totalSlip = Lerp(totalSlip, (wheelSlipAmountSideways + wheelSlipAmountForward) * 0.5f, 5.0f * dt);
-    if (DRV_Settings::Instance().dontUseSkidmarks) return;
+    if (settings().dontUseSkidmarks) return;
     const float limit = GroundRow().slip;
     const eng::Rigidbody* body = rigid.Get();
     DRV_SkidmarksManager* manager = skidmarksManager.Get();
@@ -495,12 +509,12 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
 void DRV_WheelCollider::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "wheelModel", wheelModel);
-    eng::Field(v, "camber", camber);
+    eng::Field(v, "camber", camber, eng::Limits{-30, 30});
     eng::Field(v, "canSteer", canSteer);
-    eng::Field(v, "steeringMultiplier", steeringMultiplier);
-    eng::Field(v, "minForwardStiffness", minForwardStiffness);
-    eng::Field(v, "maxForwardStiffness", maxForwardStiffness);
-    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness);
-    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness);
+    eng::Field(v, "steeringMultiplier", steeringMultiplier, eng::Limits{-2, 2});
+    eng::Field(v, "minForwardStiffness", minForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxForwardStiffness", maxForwardStiffness, eng::Limits{0, 10});
+    eng::Field(v, "minSidewaysStiffness", minSidewaysStiffness, eng::Limits{0, 10});
+    eng::Field(v, "maxSidewaysStiffness", maxSidewaysStiffness, eng::Limits{0, 10});
     eng::Field(v, "audioClip", audioClip);
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
+#include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_SkidmarksManager.h"
 
 #include <cstdint>
@@ -92,8 +93,8 @@ public:
                                            float asymptoteSlip, float asymptoteValue);
     /// Reloads the friction curves from the physics wheel and the behaviour preset.
     void CheckBehavior();
-    /// The ground-material table.
-    static std::vector<DRV_GroundMaterials::GroundMaterialFrictions>& physicsFrictions();
+    /// The rows of the world's ground-material table.
+    std::vector<DRV_GroundMaterials::GroundMaterialFrictions>& physicsFrictions() const;
 
     void Describe(eng::FieldVisitor& v) override;
 
@@ -106,6 +107,8 @@ protected:
     void Update() override;
 
 private:
+    DRV_GroundMaterials& groundTable() const;
+    const DRV_Settings& settings() const;
     const DRV_GroundMaterials::GroundMaterialFrictions& GroundRow() const;
     void Frictions(DRV_CarControllerV3& car, const GroundHit& hit);
     void Drift(DRV_CarControllerV3& car, const GroundHit& hit);
@@ -121,4 +124,7 @@ private:
     eng::Handle<eng::WheelCollider> physicsWheel;
     eng::Event<>::Id behaviorSubscription = 0;
     bool behaviorSubscribed = false;
+    // The world's tables, found on first use: wheels read them every physics step.
+    mutable DRV_GroundMaterials* groundCache = nullptr;
+    mutable const DRV_Settings* settingsCache = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "game/vehicle/DRV.h"
@@ -22,15 +23,14 @@ VehicleProvingGround::VehicleProvingGround(const eng::Resources& assets, std::ui
 {
     eng::RegisterEngineComponents();
     RegisterVehicleComponents();
-    DRV_Settings::UseResources(resources);
-    DRV_GroundMaterials::UseResources(resources);
+    home.AddSubsystem<eng::ResourceCache>(resources);
     eng::AddSimulationServices(home);
     files = &home.AddSubsystem<eng::SceneFiles>(home, assets);
 
     // Tiles rather than one long box: ray tests against very large boxes lose precision.
     groundObject = &home.CreateObject("Proving Ground");
     groundObject->SetLayer(home.layers().NameToLayer("Ground"));
-    const auto asphalt = DRV_GroundMaterials::PhysicsMaterialNamed("Asphalt");
+    const auto asphalt = DRV_GroundMaterials::Of(home).PhysicsMaterialNamed("Asphalt");
     for (int k = 0; k < kTiles; ++k) {
         eng::Object& tile = home.CreateObject("Tile", groundObject);
         tile.SetLayer(groundObject->layer());

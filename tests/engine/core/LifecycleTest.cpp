@@ -128,6 +128,25 @@ TEST(LifecycleTest, PhysicsStepsFollowAccumulatedScaledTime)
     EXPECT_EQ(world.time().deltaTime(), 0.0f);
 }
 
+TEST(LifecycleTest, FixedTimeIsTheTimeEachPhysicsStepReaches)
+{
+    eng::World world;
+    std::vector<double> seen;
+    struct Stepper final : eng::Component {
+        std::vector<double>* seen = nullptr;
+        explicit Stepper(std::vector<double>* into) : seen(into) {}
+        void FixedUpdate() override { seen->push_back(world().time().fixedTime()); }
+    };
+    world.CreateObject("A").AddComponent<Stepper>(&seen);
+    world.Frame(0.05f);   // two steps
+    EXPECT_EQ(seen, (std::vector<double>{0.02f, 2.0 * 0.02f}));
+    EXPECT_DOUBLE_EQ(world.time().fixedTime(), 2.0 * 0.02f) << "between steps, the last step's time";
+    world.time().SetTimeScale(0.5f);
+    world.Frame(0.1f);    // 0.05 s of game time on top of 0.01 left over: three more steps
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_DOUBLE_EQ(world.time().fixedTime(), 5.0 * 0.02f);
+}
+
 TEST(LifecycleTest, ComponentAddedDuringAFrameStartsOnTheNext)
 {
     Journal journal;   // outlives the world: shutdown still runs callbacks

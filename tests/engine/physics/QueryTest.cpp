@@ -312,4 +312,20 @@ TEST(QueryWideMeshTest, RaysMeetAWideMeshEverywhereAsOneColliderWithItsOwnNormal
     EXPECT_NEAR(across.front().distance, 150.0f, 1e-3f);
 }
 
+TEST(ColliderSupportTest, ABoxReachesExactlyAlongAnyDirectionOthersByTheirBounds)
+{
+    eng::World world;
+    eng::Object& box = world.CreateObject("Box");
+    box.transform().SetPositionAndRotation({1.0f, 0.0f, 2.0f}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+    auto& collider = box.AddComponent<eng::BoxCollider>();
+    collider.size = {2.0f, 1.0f, 4.0f};
+    // Along its own forward axis the box reaches half its length past its centre.
+    const glm::vec3 forward = box.transform().forward();
+    EXPECT_NEAR(collider.Support(forward), glm::dot(glm::vec3(1, 0, 2), forward) + 2.0f, 1e-5f);
+    EXPECT_NEAR(collider.Support(-forward), -glm::dot(glm::vec3(1, 0, 2), forward) + 2.0f, 1e-5f);
+    // Along a world axis it reaches as far as its bounds do.
+    EXPECT_NEAR(collider.Support({0, 0, 1}), collider.bounds().max.z, 1e-5f);
+    EXPECT_NEAR(collider.Support({0, -1, 0}), -collider.bounds().min.y, 1e-5f);
+}
+
 } // namespace

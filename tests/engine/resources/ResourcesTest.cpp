@@ -174,25 +174,26 @@ struct SearchCase {
     bool variableExists;
     bool besideExists;
     bool installedExists;
-    std::string_view expected;   // "option", "variable", "beside", "installed" or "" for none
-    std::size_t warnings;        // a named directory that is not there is worth a line
+    std::string_view expected;   // "option", "variable", "beside", "installed"; or the refusal: "no option", "no variable", "none"
 };
 
-// Restores RACER_ASSETS after the test.
+// Restores GAME_ASSETS after the test.
 class AssetsVariableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* value = std::getenv("RACER_ASSETS")) saved = value;
+        if (const char* value = std::getenv("GAME_ASSETS")) saved = value;
     }
     void TearDown() override
     {
         if (saved) {
-            ::setenv("RACER_ASSETS", saved->c_str(), 1);
+            ::setenv("GAME_ASSETS", saved->c_str(), 1);
         } else {
-            ::unsetenv("RACER_ASSETS");
+            ::unsetenv("GAME_ASSETS");
         }
     }
+
+    eng::Resources::Search Searching(std::optional<fs::path> option) const { return {std::move(option), "--assets", "GAME_ASSETS", "game"}; }
 
     TempDir root;
     std::optional<std::string> saved;
@@ -200,52 +201,62 @@ protected:
 
 class FindAssetsDirTest : public AssetsVariableTest, public ::testing::WithParamInterface<SearchCase> {};
 
-TEST_P(FindAssetsDirTest, FollowsOptionThenVariableThenBesideThenInstalled)
+TEST_P(FindAssetsDirTest, FollowsOptionThenVariableThenBesideThenInstalledAndNeverPassesOverANamedOne)
 {
     const SearchCase& c = GetParam();
     const fs::path option = root.path / "option";
     const fs::path variable = root.path / "variable";
     const fs::path executable = root.path / "prefix/bin/racer";
     const fs::path beside = root.path / "prefix/bin/assets";
-    const fs::path installed = root.path / "prefix/share/racer/assets";
+    const fs::path installed = root.path / "prefix/share/game/assets";
     fs::create_directories(executable.parent_path());
     if (c.optionExists) fs::create_directories(option);
     if (c.variableExists) fs::create_directories(variable);
     if (c.besideExists) fs::create_directories(beside);
     if (c.installedExists) fs::create_directories(installed);
     if (c.hasVariable) {
-        ::setenv("RACER_ASSETS", variable.c_str(), 1);
+        ::setenv("GAME_ASSETS", variable.c_str(), 1);
     } else {
-        ::unsetenv("RACER_ASSETS");
+        ::unsetenv("GAME_ASSETS");
     }
 
-    eng::log::Capture log;
-    const std::optional<fs::path> found =
-        eng::Resources::FindAssetsDir(c.hasOption ? std::optional<fs::path>(option) : std::nullopt, executable);
+    const eng::Result<fs::path> found =
+        eng::Resources::FindAssetsDir(Searching(c.hasOption ? std::optional<fs::path>(option) : std::nullopt), executable);
 
     const std::optional<fs::path> expected = c.expected == "option"      ? std::optional<fs::path>(option)
                                              : c.expected == "variable"  ? std::optional<fs::path>(variable)
                                              : c.expected == "beside"    ? std::optional<fs::path>(beside)
                                              : c.expected == "installed" ? std::optional<fs::path>(installed)
                                                                          : std::nullopt;
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(log.Count("looking elsewhere"), c.warnings);
+    ASSERT_EQ(found.ok(), expected.has_value()) << (found ? "" : found.error().ToString());
+    if (expected) {
+        EXPECT_EQ(*found, *expected);
+        return;
+    }
+    // A refusal names what was asked for and could not be had.
+    const std::string message = found.error().ToString();
+    const std::string_view said = c.expected == "no option"     ? "--assets names no directory"
+                                  : c.expected == "no variable" ? "GAME_ASSETS names no directory"
+                                                                : "give one with --assets or GAME_ASSETS";
+    EXPECT_NE(message.find(said), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Candidates, FindAssetsDirTest, ::testing::Values(
-    SearchCase{"OptionWins", true, true, true, true, true, true, "option", 0},
-    SearchCase{"VariableBeatsExecutable", false, false, true, true, true, true, "variable", 0},
-    SearchCase{"MissingOptionFallsToVariable", true, false, true, true, true, true, "variable", 1},
-    SearchCase{"BesideExecutable", false, false, false, false, true, true, "beside", 0},
-    SearchCase{"MissingVariableFallsBeside", false, false, true, false, true, true, "beside", 1},
-    SearchCase{"InstallPrefix", false, false, false, false, false, true, "installed", 0},
-    SearchCase{"NothingFound", true, false, true, false, false, false, "", 2}),
+    SearchCase{"OptionWins", true, true, true, true, true, true, "option"},
+    SearchCase{"VariableBeatsExecutable", false, false, true, true, true, true, "variable"},
+    SearchCase{"MissingOptionIsAnError", true, false, true, true, true, true, "no option"},
+    SearchCase{"BesideExecutable", false, false, false, false, true, true, "beside"},
+    SearchCase{"MissingVariableIsAnError", false, false, true, false, true, true, "no variable"},
+    SearchCase{"InstallPrefix", false, false, false, false, false, true, "installed"},
+    SearchCase{"NothingFound", false, false, false, false, false, false, "none"}),
     [](const ::testing::TestParamInfo<SearchCase>& test) { return std::string(test.param.name); });
 
 TEST_F(AssetsVariableTest, ReadsTheVariableWhenSearchingFromThisExecutable)
 {
-    ::setenv("RACER_ASSETS", root.path.c_str(), 1);
-    EXPECT_EQ(eng::Resources::FindAssetsDir(std::nullopt), root.path);
+    ::setenv("GAME_ASSETS", root.path.c_str(), 1);
+    const eng::Result<fs::path> found = eng::Resources::FindAssetsDir(Searching(std::nullopt));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(*found, root.path);
 }
 
 } // namespace

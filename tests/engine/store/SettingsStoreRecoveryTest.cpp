@@ -110,12 +110,63 @@ INSTANTIATE_TEST_SUITE_P(
                        const std::string noise = Garbage(11, bytes.size() - 100);
                        bytes.replace(100, noise.size(), noise);
                        WriteBytes(file, bytes);
-                   }},
-        DamageCase{"SomeoneElsesTable",
-                   [](const fs::path& file) {
-                       Sql(file, "CREATE TABLE settings(name TEXT); INSERT INTO settings VALUES('x');");
                    }}),
     [](const auto& damage) { return std::string(damage.param.name); });
+
+class ForeignDatabaseTest : public ::testing::TestWithParam<DamageCase> {
+protected:
+    eng::test::ScratchDir dir;
+    fs::path file = dir / "settings.db";
+};
+
+TEST_P(ForeignDatabaseTest, IsRefusedAndLeftExactlyAsItWas)
+{
+    GetParam().damage(file);
+    const std::string original = ReadBytes(file);
+    eng::log::Capture capture;
+    const auto store = SettingsStore::Open(file);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(capture.Contains(Level::Error, "'" + file.string() + "'"));
+    EXPECT_TRUE(capture.Contains(Level::Error, "not a settings store"));
+    store->SetInt("Coins", 3);
+    EXPECT_EQ(store->GetInt("Coins"), 3);
+    EXPECT_FALSE(store->IsSaved());
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1) << "nothing moved or added";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, ForeignDatabaseTest,
+    ::testing::Values(
+        DamageCase{"SomeoneElsesSettingsTable",
+                   [](const fs::path& file) {
+                       Sql(file, "CREATE TABLE settings(name TEXT); INSERT INTO settings VALUES('x');");
+                   }},
+        DamageCase{"UnrelatedTables",
+                   [](const fs::path& file) {
+                       Sql(file, "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO users VALUES(1, 'a');");
+                   }},
+        DamageCase{"OurTableBesideOthers",
+                   [](const fs::path& file) {
+                       { SettingsStore::Open(file)->SetInt("Coins", 1); }
+                       Sql(file, "PRAGMA journal_mode=DELETE; CREATE TABLE notes(text TEXT);");
+                   }},
+        DamageCase{"AnotherProgramsId",
+                   [](const fs::path& file) { Sql(file, "PRAGMA application_id=42; CREATE TABLE t(x);"); }}),
+    [](const auto& database) { return std::string(database.param.name); });
+
+TEST(SettingsStoreRecoveryTest, StoreFromBeforeTheIdOpensWithItsValues)
+{
+    eng::test::ScratchDir dir;
+    const fs::path file = dir / "settings.db";
+    Sql(file, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, i INTEGER, f REAL, s TEXT) "
+              "WITHOUT ROWID; INSERT INTO settings VALUES('Coins', 1, 7, NULL, NULL);");
+    eng::log::Capture capture;
+    const auto store = SettingsStore::Open(file);
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("Coins"), 7);
+    EXPECT_FALSE(capture.Contains(Level::Error, ""));
+}
 
 TEST(SettingsStoreRecoveryTest, LaterDamageNeverOverwritesAnEarlierCopy)
 {
@@ -203,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::create_directory(dir / "settings.db");
                          return dir / "settings.db";
                      }},
+        LocationCase{"DevNull", [](const eng::test::ScratchDir&) { return fs::path("/dev/null"); }},
         // Not even root can make folders in /proc.
         LocationCase{"FolderCannotBeCreated",
                      [](const eng::test::ScratchDir&) { return fs::path("/proc/racer-store-test/settings.db"); }}),

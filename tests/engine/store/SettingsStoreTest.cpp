@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -48,6 +49,20 @@ TEST_P(StoreKindTest, ReadingWithAnotherTypeGivesTheFallback)
     EXPECT_EQ(store->GetInt("s", -1), -1);
     EXPECT_EQ(store->GetFloat("s", -1.0f), -1.0f);
     EXPECT_TRUE(store->HasKey("i") && store->HasKey("f") && store->HasKey("s"));
+}
+
+TEST_P(StoreKindTest, FindingGivesAValueOnlyOfItsOwnType)
+{
+    store->SetInt("i", 7);
+    store->SetFloat("f", 1.5f);
+    store->SetString("s", "7");
+    EXPECT_EQ(store->FindInt("i"), std::optional<int>(7));
+    EXPECT_EQ(store->FindFloat("f"), std::optional<float>(1.5f));
+    EXPECT_EQ(store->FindString("s"), std::optional<std::string>("7"));
+    EXPECT_FALSE(store->FindInt("f") || store->FindInt("s") || store->FindInt("none"));
+    EXPECT_FALSE(store->FindFloat("i") || store->FindFloat("s") || store->FindFloat("none"));
+    EXPECT_FALSE(store->FindString("i") || store->FindString("f") || store->FindString("none"));
+    EXPECT_EQ(store->IsSaved(), GetParam()) << "only a file keeps what is set";
 }
 
 TEST_P(StoreKindTest, SettingAnotherTypeReplacesValueAndType)

@@ -52,10 +52,12 @@ class ResolveStorePathTest : public ::testing::TestWithParam<LocationCase> {};
 TEST_P(ResolveStorePathTest, PicksOptionThenEnvironmentThenXdgThenHome)
 {
     const LocationCase& c = GetParam();
-    const ScopedEnv racerStore("RACER_STORE", c.racerStore);
+    const ScopedEnv racerStore("GAME_STORE", c.racerStore);
     const ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
     const ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(eng::ResolveStorePath(c.option), c.expected);
+    EXPECT_EQ(eng::ResolveStorePath(c.option, "GAME_STORE", "racer/settings.db"), c.expected);
+    const bool isChosen = c.expected == c.option || (c.racerStore && c.expected == *c.racerStore);
+    EXPECT_EQ(eng::ChosenStorePath(c.option, "GAME_STORE"), isChosen ? std::optional<fs::path>(c.expected) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(

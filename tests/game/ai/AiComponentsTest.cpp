@@ -7,7 +7,8 @@
 #include "game/ai/Brakezone.h"
 #include "game/ai/DRV_AIBrakeZone.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
+#include "game/race/OpponentControl.h"
+#include "game/scenes/GameComponents.h"
 #include "game/vehicle/VehicleComponents.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ TEST(AiComponentsTest, SceneFilesSetTheDriversRoutesAndBrakeZonesByName)
             {"type": "DRV_AICarController", "_AIType": "ChaseTarget", "targetTag": "Rival", "obstacleLayers": -2,
              "nextWaypointPassRadius": 25, "limitSpeed": true, "maximumSpeed": 150, "detectorRadius": 80}]}]})";
 
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterAiComponents();
+    RegisterGameComponents();
     eng::World world;
     const eng::Resources resources(dir);
     auto& files = world.AddSubsystem<eng::SceneFiles>(world, resources);

@@ -4,7 +4,7 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
+#include "game/race/OpponentControl.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/resources/Resources.h"
 #include "game/ai/DRV_AIBrakeZone.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
@@ -42,12 +42,6 @@ public:
         if (mesh.ok()) {
             EXPECT_TRUE(world().GetSubsystem<eng::Navigation>()->SetMesh(std::move(*mesh)));
         }
-    }
-    ~Road()
-    {
-        ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
     }
 
     eng::World& world() { return ground->world(); }

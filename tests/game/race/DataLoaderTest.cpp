@@ -3,7 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/store/SettingsStore.h"
-#include "game/frontend/PlayerData.h"
+#include "engine/store/StoreService.h"
+#include "game/common/PlayerData.h"
 #include "game/race/RaceManager.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ struct SceneSetup {
 
 class DataLoaderFixture {
 protected:
-    DataLoaderFixture() { PlayerData::UseStore(store.get()); }
-    ~DataLoaderFixture() { PlayerData::UseStore(nullptr); }
+    DataLoaderFixture() { world.AddSubsystem<eng::StoreService>(*store); }
 
     // A loader first and then the race manager, as a track scene has them.
     RaceManager& BuildRaceScene(bool loadRacePreferences, const SceneSetup& scene = {})

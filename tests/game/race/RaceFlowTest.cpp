@@ -8,6 +8,7 @@
 #include "engine/store/SettingsStore.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
+#include "game/race/GhostVehicle.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/Statistics.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,79 @@ TEST(RaceFlowTest, CircuitPlayerWinsIsRewardedOnceAndTheOthersRaceOn)
     EXPECT_EQ(track.ui().panelStates, (std::vector<RaceState>{RaceState::Racing, RaceState::Complete}));
 }
 
+// A photo finish on the last straight: the rival is set to cross the line `rivalAhead` seconds
+// before the player (after it when negative), straight after a place assignment that still has the
+// player in front.
+struct PhotoFinishCase {
+    const char* name;
+    float rivalAhead;   // seconds
+    int playerPlace;
+};
+void PrintTo(const PhotoFinishCase& c, std::ostream* os) { *os << c.name; }
+class PhotoFinishTest : public ::testing::TestWithParam<PhotoFinishCase> {};
+
+TEST_P(PhotoFinishTest, PlacesFollowTheOrderOfCrossingTheLine)
+{
+    const PhotoFinishCase& c = GetParam();
+    TestTrack track;
+    track.player = {20.0f};
+    track.opponents = {{19.0f}};
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 1;
+    track.race().raceRewards = {{1000, "", ""}, {500, "", ""}};
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);
+    Statistics& player = *track.playerStats();
+    Statistics& rival = *track.Racer("Rival 1");
+    const RankManager& standings = *RankManager::instance;
+
+    // Metres to go until the car's front reaches the line's near face (the line is 1 m deep at
+    // z = 0, the cars 2 m long).
+    const auto toGo = [](const Statistics& r) { return -1.5f - r.transform().position().z; };
+    const auto onTheLastStraight = [&](const Statistics& r) {
+        return r.passedAllNodes && r.transform().position().x < 10.0f && toGo(r) > 0.0f;
+    };
+    // Places are given every 0.5 s from 0.1 s after the standings start (on the first frame).
+    const double firstPlaces = 1.0 / 60.0 + 0.1;
+    const auto justPlaced = [&] {
+        const double sincePlaces = std::fmod(track.world.time().time() - firstPlaces, 0.5);
+        return sincePlaces >= 0.0 && sincePlaces < 1.0 / 60.0;
+    };
+    ASSERT_TRUE(track.RunUntil(60.0, [&] {
+        return onTheLastStraight(player) && onTheLastStraight(rival) && toGo(player) < 9.0f && justPlaced();
+    }));
+    ASSERT_EQ(player.rank, 1) << "the player leads at the last place assignment";
+    ASSERT_GT(toGo(rival), toGo(player));
+    const float playerSpeed = 20.0f;
+    const float playerCrosses = toGo(player) / playerSpeed;
+    ASSERT_GT(playerCrosses, std::max(c.rivalAhead, 0.0f) + 0.05f);
+    track.playerCar()->GetComponent<TestDriver>()->speed = playerSpeed;
+    rival.GetComponent<TestDriver>()->speed = toGo(rival) / (playerCrosses - c.rivalAhead);
+
+    ASSERT_TRUE(track.RunUntil(2.0, [&] { return player.finishedRace && rival.finishedRace; }));
+    const int rivalPlace = 3 - c.playerPlace;
+    EXPECT_EQ(player.rank, c.playerPlace);
+    EXPECT_EQ(rival.rank, rivalPlace);
+    EXPECT_LT(c.rivalAhead > 0.0f ? rival.FinishMoment() : player.FinishMoment(),
+              c.rivalAhead > 0.0f ? player.FinishMoment() : rival.FinishMoment());
+    EXPECT_NEAR(player.FinishMoment() - rival.FinishMoment(), c.rivalAhead, 0.004);
+    EXPECT_EQ(track.ui().rewardTexts, (std::vector<std::string>{c.playerPlace == 1 ? "1,000||" : "500||"}))
+        << "paid for the place";
+    EXPECT_EQ(standings.racerRanks[static_cast<std::size_t>(c.playerPlace - 1)].racer.Get(), track.playerCar());
+    track.Run(1.0);
+    EXPECT_EQ(player.rank, c.playerPlace) << "kept at the next place assignments";
+    EXPECT_EQ(rival.rank, rivalPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PhotoFinishTest,
+                         ::testing::Values(PhotoFinishCase{"RivalAFifthOfASecondAhead", 0.2f, 2},
+                                           PhotoFinishCase{"RivalAHundredthAhead", 0.05f, 2},
+                                           PhotoFinishCase{"RivalWithinTheSameStep", 0.008f, 2},
+                                           PhotoFinishCase{"RivalReportedAfterThePlayer", 0.001f, 2},
+                                           PhotoFinishCase{"PlayerWithinTheSameStep", -0.008f, 1},
+                                           PhotoFinishCase{"PlayerAHundredthAhead", -0.05f, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(RaceFlowTest, BestLapIsStoredForTheTrackAsTheFastestLap)
 {
     TestTrack track;
@@ -136,6 +212,43 @@ INSTANTIATE_TEST_SUITE_P(Records, StoredBestTest,
                                            StoredBestCase{"SlowerRecord", 30.0f, true},
                                            StoredBestCase{"FasterRecord", 5.0f, false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What a damaged or hand-edited store may hold under the best-time key.
+struct BadBestCase {
+    const char* name;
+    std::function<void(eng::SettingsStore&, const std::string& key)> store;
+};
+void PrintTo(const BadBestCase& c, std::ostream* os) { *os << c.name; }
+class BadStoredBestTest : public ::testing::TestWithParam<BadBestCase> {};
+
+TEST_P(BadStoredBestTest, ReadsAsNoRecordAndTheFirstLapReplacesIt)
+{
+    TestTrack track;
+    const std::string scene = TestTrack::kSceneName;
+    GetParam().store(*track.store, keys::BestTimeFloat(scene));
+    track.player = {24.0f};
+    track.race().totalRacers = 1;
+    track.race().totalLaps = 1;
+    track.Build();
+    ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
+
+    const std::optional<float> stored = track.store->FindFloat(keys::BestTimeFloat(scene));
+    ASSERT_TRUE(stored.has_value()) << "the lap is stored as a float";
+    EXPECT_GT(*stored, 8.0f);
+    EXPECT_EQ(track.store->GetString(keys::BestTime(scene)), track.playerStats()->bestLapTime);
+    EXPECT_EQ(Count(track.ui().messages, "New best time!"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadStoredBestTest,
+    ::testing::Values(
+        BadBestCase{"NaN", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, std::nanf("")); }},
+        BadBestCase{"Infinite", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, INFINITY); }},
+        BadBestCase{"Negative", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, -1.0f); }},
+        BadBestCase{"Zero", [](eng::SettingsStore& s, const std::string& k) { s.SetFloat(k, 0.0f); }},
+        BadBestCase{"AString", [](eng::SettingsStore& s, const std::string& k) { s.SetString(k, "00:05:00"); }},
+        BadBestCase{"AnInt", [](eng::SettingsStore& s, const std::string& k) { s.SetInt(k, 5); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesOn)
 {
@@ -229,6 +342,61 @@ TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
     EXPECT_EQ(track.store->GetString(keys::BestTime(TestTrack::kSceneName)), RaceManager::FormatTime(best));
 }
 
+// Three laps, the first fast, the second slow, the third in between: whatever the lap timer shows,
+// the lap times, the best lap and the ghost's lap are the laps' durations.
+class LapTimesTest : public ::testing::TestWithParam<RaceType> {};
+
+TEST_P(LapTimesTest, AreLapDurationsAndTheGhostReplaysTheFastestLap)
+{
+    TestTrack track;
+    track.player = {24.0f};
+    track.opponents = {{10.0f}};
+    track.race()._raceType = GetParam();
+    track.race().totalRacers = 2;
+    track.race().totalLaps = 3;
+    track.race().eliminationTime = 100.0f;   // the player has won before the first elimination
+    track.race().initialCheckpointTime = 20.0f;
+    track.checkpointTime = 20.0f;
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);
+    Statistics& player = *track.playerStats();
+    auto& driver = *track.playerCar()->GetComponent<TestDriver>();
+    auto& ghost = *track.playerCar()->GetComponent<GhostVehicle>();
+    const float lapSpeeds[] = {24.0f, 12.0f, 18.0f};
+
+    // Each lap's recording is marked with its number, so the kept lap can be told apart.
+    std::vector<float> lapStarts{0.0f};
+    int lap = 1;
+    ASSERT_TRUE(track.RunUntil(80.0, [&] {
+        if (player.lap != lap) {
+            lap = player.lap;
+            lapStarts.push_back(player.TotalSeconds());
+        }
+        driver.speed = lapSpeeds[std::min(lap, 3) - 1];
+        GhostVehicle::VehicleState state;
+        state.Throttle = static_cast<float>(lap);
+        ghost.vehicleState.push_back(state);
+        return player.lap > 3 || player.finishedRace;
+    }));
+    ASSERT_EQ(lapStarts.size(), 4u) << "three laps completed";
+    const float lapOne = lapStarts[1] - lapStarts[0];
+    const float lapThree = lapStarts[3] - lapStarts[2];
+    EXPECT_NEAR(player.BestLapSeconds(), lapOne, 0.02f);
+    EXPECT_EQ(player.bestLapTime, RaceManager::FormatTime(player.BestLapSeconds()));
+    EXPECT_NEAR(lapThree, TestTrack::LapSeconds(18.0f, 1), 0.3f);
+    EXPECT_EQ(player.prevLapTime.substr(0, 5), RaceManager::FormatTime(lapThree).substr(0, 5));
+    ASSERT_FALSE(ghost.vehicleStateCache.empty());
+    EXPECT_TRUE(std::all_of(ghost.vehicleStateCache.begin(), ghost.vehicleStateCache.end(),
+                            [](const GhostVehicle::VehicleState& s) { return s.Throttle == 1.0f; }))
+        << "the ghost keeps the fastest lap, the first";
+    const float stored = track.store->GetFloat(keys::BestTimeFloat(TestTrack::kSceneName), -1.0f);
+    EXPECT_NEAR(stored, lapOne, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LapTimesTest,
+                         ::testing::Values(RaceType::Circuit, RaceType::Elimination, RaceType::Checkpoints),
+                         [](const auto& test) { return std::string(eng::EnumNames<RaceType>::names[static_cast<std::size_t>(test.param)]); });
+
 TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
 {
     TestTrack track;
@@ -286,7 +454,7 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     track.Run(1.0);
 
     RaceManager& race = track.manager();
-    GameStore::Get().SetFloat(keys::MasterVolume, 0.6f);
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::Paused);
     EXPECT_FLOAT_EQ(track.world.time().timeScale(), 0.01f);
@@ -309,13 +477,116 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     EXPECT_EQ(race._raceState, RaceState::KnockedOut) << "resuming does not bring the player back into the race";
 }
 
+// The player's race ends during a pause: it is resumed at once and flows on as it would unpaused.
+struct EndedInPauseCase {
+    const char* name;
+    RaceType type;
+    float playerSpeed;
+    RaceState endState;
+};
+void PrintTo(const EndedInPauseCase& c, std::ostream* os) { *os << c.name; }
+class EndedInPauseTest : public ::testing::TestWithParam<EndedInPauseCase> {};
+
+TEST_P(EndedInPauseTest, LeavesTheRaceAtFullSpeedAndVolume)
+{
+    const EndedInPauseCase& c = GetParam();
+    TestTrack track;
+    track.player = {c.playerSpeed};
+    track.opponents = {{24.0f}};
+    track.race()._raceType = c.type;
+    track.race().totalRacers = c.type == RaceType::Circuit ? 1 : 2;
+    track.race().totalLaps = 1;
+    track.race().eliminationTime = 8.0f;
+    track.race().initialCheckpointTime = 4.0f;
+    track.Build();
+    track.world.Frame(1.0f / 60.0f);   // the grid is spawned on the first frame
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
+    RaceManager& race = track.manager();
+    Statistics& player = *track.playerStats();
+
+    // Paused just before the end: a step from the line, a frame from the elimination or the time-out.
+    const auto aboutToEnd = [&] {
+        if (!race.raceStarted) return false;
+        switch (c.type) {
+        case RaceType::Elimination: return race.eliminationCounter < 0.02f;
+        case RaceType::Checkpoints: return player.currentLapTime == "00:00:01";
+        default: {
+            const eng::Vec3 at = track.playerCar()->transform().position();
+            return player.passedAllNodes && at.x < 10.0f && at.z > -2.5f && at.z < -1.6f;
+        }
+        }
+    };
+    ASSERT_TRUE(track.RunUntil(60.0, aboutToEnd));
+    race.PauseRace();
+    ASSERT_EQ(race._raceState, RaceState::Paused);
+    // Up to 20 s of real time at 1 % speed.
+    for (int frame = 0; frame < 60 * 20 && !player.finishedRace && !player.knockedOut; ++frame) {
+        track.world.Frame(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(player.finishedRace || player.knockedOut) << "the race did not end during the pause";
+
+    EXPECT_EQ(race._raceState, c.endState);
+    EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(track.world.GetSubsystem<eng::Audio>()->masterVolume(), 0.6f) << "not muted any longer";
+    if (c.endState == RaceState::Racing) {
+        const double finishedAt = track.world.time().time();
+        ASSERT_TRUE(track.RunUntil(5.0, [&] { return race._raceState == RaceState::Complete; }));
+        EXPECT_NEAR(track.world.time().time() - finishedAt, 3.0, 0.05);
+        EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    } else {
+        race.PauseRace();
+        EXPECT_EQ(race._raceState, RaceState::Paused) << "one press pauses the knocked-out player's race";
+        race.PauseRace();
+        EXPECT_EQ(race._raceState, RaceState::KnockedOut);
+        EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndedInPauseTest,
+    ::testing::Values(EndedInPauseCase{"Finish", RaceType::Circuit, 24.0f, RaceState::Racing},
+                      EndedInPauseCase{"Eliminated", RaceType::Elimination, 12.0f, RaceState::KnockedOut},
+                      EndedInPauseCase{"TimedOut", RaceType::Checkpoints, 6.0f, RaceState::KnockedOut}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct LeavePausedCase {
+    const char* name;
+    const char* scene;
+};
+void PrintTo(const LeavePausedCase& c, std::ostream* os) { *os << c.name; }
+class LeavePausedTest : public ::testing::TestWithParam<LeavePausedCase> {};
+
+TEST_P(LeavePausedTest, NeverCarriesThePauseIntoTheNextScene)
+{
+    TestTrack track;
+    track.player = {20.0f};
+    track.race().totalRacers = 1;
+    track.Build();
+    track.store->SetFloat(keys::MasterVolume, 0.6f);
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    track.manager().PauseRace();
+    ASSERT_EQ(track.world.time().timeScale(), 0.01f);
+
+    ASSERT_TRUE(track.world.LoadScene(GetParam().scene));
+    track.world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(track.world.activeScene().name(), GetParam().scene);
+    EXPECT_EQ(track.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(track.world.GetSubsystem<eng::Audio>()->masterVolume(), 0.6f);
+    if (RaceManager::instance) {
+        EXPECT_EQ(RaceManager::instance->_raceState, RaceState::StartingGrid);
+        EXPECT_TRUE(track.RunUntil(10.0, [] { return RaceManager::instance->raceStarted; })) << "the new race starts on time";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LeavePausedTest,
+                         ::testing::Values(LeavePausedCase{"Exit", "Empty"}, LeavePausedCase{"Restart", TestTrack::kSceneName}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForThree)
 {
     TestTrack track;
     // The vehicle's own upside-down reset would right it after 3 s; the race's respawn is tested.
-    DRV_Settings& settings = DRV_Settings::Instance();
-    const bool autoReset = settings.autoReset;
-    settings.autoReset = false;
+    DRV_Settings::Of(track.world).autoReset = false;   // the track's world only
     track.player = {20.0f, TestDriver::Mode::Flip};
     track.race().totalRacers = 1;
     track.Build();
@@ -340,7 +611,6 @@ TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForT
     EXPECT_NEAR(track.world.time().time() - respawnedAt, 3.0, 0.05);
     EXPECT_EQ(LayerOf(track, "Body"), eng::Layers::kDefault);
     EXPECT_EQ(LayerOf(track, "Body/Trim"), track.world.layers().NameToLayer("CarParts")) << "authored layers come back";
-    settings.autoReset = autoReset;
 }
 
 struct WrongWayCase {

@@ -5,13 +5,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
 #include "game/audio/SoundManager.h"
+#include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/Statistics.h"
@@ -61,8 +63,7 @@ TEST(RaceManagerHelpersTest, ReplaceStringRemovesEveryOccurrence)
 // that carry a racer record and a tracker.
 class GridFixture : public ::testing::Test {
 protected:
-    GridFixture() { PlayerData::UseStore(store.get()); }
-    ~GridFixture() override { PlayerData::UseStore(nullptr); }
+    GridFixture() { world.AddSubsystem<eng::StoreService>(*store); }
 
     eng::Object& Template(std::string_view name, std::string_view tag = "Opponent")
     {
@@ -234,13 +235,9 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(dir);
-        RaceManager::UseResources(&resources);
+        world.AddSubsystem<eng::ResourceCache>(&resources);
     }
-    void TearDown() override
-    {
-        RaceManager::UseResources(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void WriteNames(const std::string& text) { std::ofstream(dir / "RacerNames.txt") << text; }
 
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -277,6 +274,21 @@ TEST_F(NamesTest, TooFewNamesLeaveTheTemplateNameAndEmptyLinesCount)
     std::multiset<std::string> names;
     for (Statistics* racer : Racers()) names.insert(racer->racerDetails.racerName);
     EXPECT_EQ(names, (std::multiset<std::string>{"", "Coupe", "You", "Zed"}));
+}
+
+TEST_F(NamesTest, NamesFromTheFileAreKeptPrintableAndShort)
+{
+    WriteNames("\x1b[31mRed\n\xff\xfe" "Bo\n" + std::string(100, 'L') + "\n");
+    setup.playerCar = &Template("Player Car", "Player");
+    setup.opponentCars = {&Template("Coupe")};
+    setup.totalRacers = 4;
+    Build(4);
+    world.Step(1);
+
+    std::multiset<std::string> names;
+    for (Statistics* racer : Racers()) names.insert(racer->racerDetails.racerName);
+    EXPECT_EQ(names, (std::multiset<std::string>{"\xEF\xBF\xBD[31mRed", "\xEF\xBF\xBD\xEF\xBF\xBD" "Bo",
+                                                 std::string(RaceManager::kMaxNameLength, 'L'), "You"}));
 }
 
 TEST_F(NamesTest, MissingNamesAreReported)
@@ -454,6 +466,7 @@ struct RewardCase {
     int expectedCurrency;
     std::vector<std::string> expectedTexts;
     std::vector<std::string> expectedUnlocked;
+    std::vector<std::string> mistypedBefore = {};   // keys holding a string: no ownership at all
 };
 void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -463,7 +476,8 @@ TEST_P(RewardTest, GrantsThePlaceRewardOnce)
 {
     const RewardCase& c = GetParam();
     store->SetInt(keys::Currency, 100);
-    for (const std::string& owned : c.ownedBefore) store->SetInt(owned, 0);   // any value counts as granted
+    for (const std::string& owned : c.ownedBefore) store->SetInt(owned, 0);   // any int counts as granted
+    for (const std::string& key : c.mistypedBefore) store->SetString(key, "yes");
     setup.raceRewards = {{1500, "Coupe", "Desert"}, {500, "", "Harbour"}, {0, "Truck", ""}};
     RaceManager& race = Build(1);
 
@@ -483,7 +497,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"ThirdVehicleOnly", 3, {}, 100, {"|Truck|"}, {"Truck"}},
                       RewardCase{"FirstVehicleOwned", 1, {"Coupe"}, 1600, {"1,500||", "||Desert"}, {"Desert"}},
                       RewardCase{"BeyondTheList", 5, {}, 100, {}, {}},
-                      RewardCase{"NoPlace", 0, {}, 100, {}, {}}),
+                      RewardCase{"NoPlace", 0, {}, 100, {}, {}},
+                      RewardCase{"FirstOverMistypedKeys", 1, {}, 1600, {"1,500||", "|Coupe|", "||Desert"}, {"Coupe", "Desert"},
+                                 {"Coupe", "Desert"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GridFixture, RewardsAreLogged)

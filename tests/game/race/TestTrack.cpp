@@ -4,15 +4,16 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/SimulationServices.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/SimulationServices.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 #include "game/race/Checkpoint.h"
 #include "game/race/CheckpointContainer.h"
 #include "game/race/GhostVehicle.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RankManager.h"
 #include "game/race/SpawnpointContainer.h"
@@ -161,9 +162,9 @@ float TestTrack::LapSeconds(float speed, int slot)
     return (kLapLength - 8.0f * lane) / speed;
 }
 
-TestTrack::TestTrack(std::uint64_t seed) : world(seed), store(eng::SettingsStore::InMemory())
+TestTrack::TestTrack(std::uint64_t seed) : store(eng::SettingsStore::InMemory()), world(seed)
 {
-    PlayerData::UseStore(store.get());
+    world.AddSubsystem<eng::StoreService>(*store);
     eng::AddSimulationServices(world);
     world.AddScene("Empty", nullptr);
     eng::Layers& layers = world.layers();
@@ -184,7 +185,6 @@ TestTrack::~TestTrack()
 {
     // Tear the scene down while the store it writes to still exists.
     if (const eng::Status unloaded = world.LoadSceneNow("Empty"); !unloaded) eng::log::Error("{}", unloaded.error().ToString());
-    PlayerData::UseStore(nullptr);
 }
 
 eng::Object& TestTrack::VehicleTemplate(std::string_view name, std::string_view tag, const RacerSetup& racer,

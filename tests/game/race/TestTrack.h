@@ -117,8 +117,9 @@ public:
     Statistics* Racer(std::string_view name) const;
     eng::Object* routeNode(std::size_t index) const;
 
-    eng::World world;
+    // The store first: the world writes to it until the world is gone.
     std::unique_ptr<eng::SettingsStore> store;
+    eng::World world;
 
 private:
     eng::Object& VehicleTemplate(std::string_view name, std::string_view tag, const RacerSetup& racer, bool twoColliders);

@@ -1,27 +1,27 @@
 // Whole races on a shipped track through the headless runner `racer race` uses: every race type
 // ends as its rules say, the same seed gives the same race, and difficulty shows in the times.
 #include "engine/core/World.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
+#include "engine/store/StoreService.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
-#include "game/race/RaceComponents.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -198,9 +198,16 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
         const char* what;
     };
     const Broken cases[] = {
-        {[](HeadlessRaceSetup& s) { s.laps = 0; }, "laps"},
+        {[](HeadlessRaceSetup& s) { s.laps = 0; }, "laps: must be from 1 to 1000, not 0"},
+        {[](HeadlessRaceSetup& s) { s.laps = 100000; }, "laps: must be from 1 to 1000, not 100000"},
         {[](HeadlessRaceSetup& s) { s.type = static_cast<RaceType>(9); }, "race type"},
-        {[](HeadlessRaceSetup& s) { s.timeLimit = -1.0; }, "time limit"},
+        {[](HeadlessRaceSetup& s) { s.opponents = 0; }, "opponents: must be from 1 to 9 in Elimination races, not 0"},
+        {[](HeadlessRaceSetup& s) { s.opponents = 1000; }, "opponents: must be from 1 to 9 in Elimination races, not 1000"},
+        {[](HeadlessRaceSetup& s) { s.vehicle = 5; }, "vehicle: must be from 0 to 4 (the track's 5 player vehicles), not 5"},
+        {[](HeadlessRaceSetup& s) { s.vehicle = -1; }, "vehicle: must be from 0 to 4"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = -1.0; }, "timeLimit: must be above 0 and at most 1e+06 seconds, not -1"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = 1e308; }, "timeLimit: must be above 0 and at most 1e+06 seconds, not 1e+308"},
+        {[](HeadlessRaceSetup& s) { s.timeLimit = std::nan(""); }, "timeLimit: must be above 0"},
     };
     for (const auto& [spoil, what] : cases) {
         HeadlessRaceSetup bad = ShortRace(RaceType::Elimination, 1, AiDifficulty::Easy, 1);
@@ -212,20 +219,16 @@ TEST(HeadlessRaceTest, RewardsGoToTheStoreGivenAndAnUnknownTrackIsRefused)
     }
 }
 
-// A world with every track scene, its services and the game's components, as a race builds it;
-// the process-wide services point at the shipped assets and `store` for its life.
+// A world with every track scene, its services (the shipped assets, `store`) and the game's
+// components, as a race builds it.
 class TrackWorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        eng::RegisterEngineComponents();
-        RegisterVehicleComponents();
-        RegisterRaceComponents();
-        RegisterAiComponents();
-        DRV_Settings::UseResources(&Assets());
-        DRV_GroundMaterials::UseResources(&Assets());
-        GameStore::Use(store.get());
+        RegisterGameComponents();
         home = std::make_unique<eng::World>(3);
+        home->AddSubsystem<eng::ResourceCache>(&Assets());
+        home->AddSubsystem<eng::StoreService>(*store);
         eng::AddSimulationServices(*home);
         home->AddSubsystem<eng::SceneFiles>(*home, Assets());
         home->AddScene("Empty", nullptr);
@@ -235,9 +238,6 @@ protected:
     {
         EXPECT_TRUE(home->LoadSceneNow("Empty").ok());
         home.reset();
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
     }
 
     std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();

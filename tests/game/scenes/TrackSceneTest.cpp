@@ -1,19 +1,21 @@
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/TrackBuilder.h"
 
 #include "engine/core/Layers.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
 #include "game/ai/Brakezone.h"
 #include "game/ai/DRV_AIBrakeZone.h"
 #include "game/ai/DRV_AIBrakeZonesContainer.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
-#include "game/frontend/PlayerData.h"
+#include "game/common/PlayerData.h"
 #include "game/race/Checkpoint.h"
 #include "game/race/RaceManager.h"
 #include "game/race/ReplayManager.h"
@@ -21,7 +23,6 @@
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ float TurnRadius(Vec3 a, Vec3 b, Vec3 c)
 struct BuiltTrack {
     explicit BuiltTrack(const std::string& trackName) : name(trackName)
     {
+        world.AddSubsystem<eng::ResourceCache>(&Assets());
         eng::AddSimulationServices(world);
         world.AddSubsystem<eng::SceneFiles>(world, Assets());
         AddTrackScenes(world, Assets());
@@ -95,17 +97,9 @@ class ShippedTrackTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite()
     {
-        eng::RegisterEngineComponents();
-        RegisterVehicleComponents();
-        DRV_Settings::UseResources(&Assets());
-        DRV_GroundMaterials::UseResources(&Assets());
+        RegisterGameComponents();
     }
-    static void TearDownTestSuite()
-    {
-        built.clear();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
+    static void TearDownTestSuite() { built.clear(); }
 
     // Each track is built once for the whole suite: the tests only read it.
     const BuiltTrack& Built()
@@ -257,7 +251,7 @@ TEST_P(ShippedTrackTest, GridSlotsStandBehindTheStartLineFacingTheRouteOnTheRoad
 TEST_P(ShippedTrackTest, EveryRouteNodeHasAKnownGroundMaterialBelow)
 {
     const BuiltTrack& t = Built();
-    const auto& rows = DRV_GroundMaterials::Instance().frictions;
+    const auto& rows = DRV_GroundMaterials::Of(t.world).frictions;
     const int ground = t.world.layers().NameToLayer("Ground");
     for (const eng::Object* node : t.Children(TrackObjects::kRoute)) {
         const std::optional<eng::RaycastHit> hit = t.GroundBelow(node->transform().position());
@@ -282,7 +276,8 @@ TEST_P(ShippedTrackTest, RoadIsWholeWithItsOwnSurfaceFromEdgeToEdgeAllRoundTheLa
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const TrackSection& a = sections[i];
         const TrackSection& b = sections[(i + 1) % sections.size()];
-        const auto surface = DRV_GroundMaterials::PhysicsMaterialNamed(t.track->description.points[static_cast<std::size_t>(a.point)].surface);
+        const auto surface = DRV_GroundMaterials::Of(t.world).PhysicsMaterialNamed(
+            t.track->description.points[static_cast<std::size_t>(a.point)].surface);
         for (const float across : {-0.9f, -0.45f, 0.0f, 0.45f, 0.9f}) {
             for (const float along : {0.0f, 0.5f}) {
                 const Vec3 point = eng::Lerp(a.At(across * a.halfWidth), b.At(across * b.halfWidth), along);
@@ -515,9 +510,6 @@ TEST(TrackSceneLoadTest, AMissingDescriptionFailsTheSceneLoadNamingTheFile)
 
 class TrackCharacterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { DRV_GroundMaterials::UseResources(&Assets()); }
-    static void TearDownTestSuite() { DRV_GroundMaterials::UseResources(nullptr); }
-
     static Track Load(std::string_view name)
     {
         eng::Result<Track> track = Track::Load(Assets(), std::string(Track::kFolder) + "/" + std::string(name));
@@ -573,14 +565,12 @@ class TrackRaceTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TrackRaceTest, RacersStartOnTheGridAndRestOnTheRoad)
 {
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    DRV_Settings::UseResources(&Assets());
-    DRV_GroundMaterials::UseResources(&Assets());
+    RegisterGameComponents();
     const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
-    PlayerData::UseStore(store.get());
     {
         eng::World world(3);
+        world.AddSubsystem<eng::ResourceCache>(&Assets());
+        world.AddSubsystem<eng::StoreService>(*store);
         eng::AddSimulationServices(world);
         world.AddSubsystem<eng::SceneFiles>(world, Assets());
         world.AddScene("Empty", nullptr);
@@ -606,9 +596,6 @@ TEST_P(TrackRaceTest, RacersStartOnTheGridAndRestOnTheRoad)
         }
         EXPECT_TRUE(world.LoadSceneNow("Empty").ok());
     }
-    PlayerData::UseStore(nullptr);
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackRaceTest, ::testing::ValuesIn(ShippedTracks()), [](const auto& test) { return test.param; });

@@ -1,27 +1,26 @@
 // One whole race on a shipped track, run headless: the race manager spawns racers made from the
 // vehicle templates, the computer drives every car (the player's too), and the race runs from the
 // countdown to the last finisher.
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
+#include "engine/store/StoreService.h"
 #include "game/ai/DRV_AICarController.h"
-#include "game/ai/OpponentControl.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
+#include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
-#include "game/race/RaceComponents.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/PlayerControl.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -58,19 +57,7 @@ class WholeRaceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        eng::RegisterEngineComponents();
-        RegisterVehicleComponents();
-        RegisterRaceComponents();
-        RegisterAiComponents();
-        DRV_Settings::UseResources(&Assets());
-        DRV_GroundMaterials::UseResources(&Assets());
-        GameStore::Use(store.get());
-    }
-    void TearDown() override
-    {
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
+        RegisterGameComponents();
     }
 
     std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
@@ -85,6 +72,8 @@ TEST_F(WholeRaceTest, OneLapCircuitOnCoastwayRunsFromTheGridToTheLastFinisher)
     store->SetInt(keys::SelectedVehicle, 0);
 
     eng::World world(1);
+    world.AddSubsystem<eng::ResourceCache>(&Assets());
+    world.AddSubsystem<eng::StoreService>(*store);
     eng::AddSimulationServices(world);
     world.AddSubsystem<eng::SceneFiles>(world, Assets());
     world.AddScene("Empty", nullptr);

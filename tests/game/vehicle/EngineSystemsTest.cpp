@@ -148,7 +148,7 @@ TEST_F(EngineSystemsTest, EngineHeatRisesWithRpmCoolsAboveTheThresholdAndStaysIn
 TEST_F(EngineSystemsTest, AnUpsideDownCarIsPutBackOnItsWheelsAfterMoreThanThreeSeconds)
 {
     DRV_CarControllerV3& car = Spawn();
-    ASSERT_TRUE(DRV_Settings::Instance().autoReset);
+    ASSERT_TRUE(DRV_Settings::Of(world()).autoReset);
     car.transform().SetPositionAndRotation({0.0f, 1.6f, 0.0f}, eng::Euler(0.0f, 30.0f, 180.0f));
     Run(2.9f);
     EXPECT_GT(car.transform().eulerAngles().z, 60.0f);
@@ -181,7 +181,7 @@ TEST_F(EngineSystemsTest, UpsideDownTimeAddsUpOverSeparateFlips)
 
 TEST_F(EngineSystemsTest, WithoutAutoResetTheCarStaysOnItsRoof)
 {
-    DRV_Settings::Instance().autoReset = false;
+    DRV_Settings::Of(world()).autoReset = false;
     DRV_CarControllerV3& car = Spawn();
     car.transform().SetPositionAndRotation({0.0f, 1.6f, 0.0f}, eng::Euler(0.0f, 0.0f, 180.0f));
     Run(5.0f);

@@ -108,7 +108,7 @@ TEST_F(GearboxTest, HoldingBrakeAtStandstillEngagesReverseAndSwapsThePedals)
 {
     DRV_CarControllerV3& car = SpawnPlayer();
     ASSERT_TRUE(car.fullAutomatic());
-    const DRV_Settings::BehaviorType* preset = DRV_Settings::Instance().selectedBehaviorType();
+    const DRV_Settings::BehaviorType* preset = DRV_Settings::Of(world()).selectedBehaviorType();
     ASSERT_NE(preset, nullptr);
     EXPECT_LE(car.gearShiftingDelay, preset->gearShiftingDelayMaximum);
 

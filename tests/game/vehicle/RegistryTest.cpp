@@ -18,13 +18,11 @@ using vehicle_test::VehicleTest;
 // Counts how often a parameterless static event is raised while it lives.
 class Counter {
 public:
-    explicit Counter(eng::Event<>& e) : event(e), id(e.Subscribe([this] { ++count; })) {}
-    ~Counter() { event.Unsubscribe(id); }
+    explicit Counter(eng::Event<>& e) : subscription(e, [this] { ++count; }) {}
     int count = 0;
 
 private:
-    eng::Event<>& event;
-    eng::Event<>::Id id;
+    eng::Event<>::Scoped subscription;
 };
 
 class RegistryTest : public VehicleTest {
@@ -110,13 +108,15 @@ TEST_F(RegistryTest, ADestroyedPlayerVehicleLeavesTheListAndTheSlotReadsEmpty)
     DRV_SceneManager& scene = registry();
     DRV_CarControllerV3& car = SpawnPlayer();
     int destroyed = 0;
-    const auto id = DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([&](DRV_CarControllerV3* v) {
-        EXPECT_EQ(v, &car);
-        ++destroyed;
-    });
-    world().Destroy(car.object());
-    Step();
-    DRV_CarControllerV3::OnDRVPlayerDestroyed.Unsubscribe(id);
+    {
+        const eng::Event<DRV_CarControllerV3*>::Scoped counting(DRV_CarControllerV3::OnDRVPlayerDestroyed,
+                                                                [&](DRV_CarControllerV3* v) {
+                                                                    EXPECT_EQ(v, &car);
+                                                                    ++destroyed;
+                                                                });
+        world().Destroy(car.object());
+        Step();
+    }
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(scene.allVehicles.empty());
     EXPECT_EQ(scene.activePlayerVehicle.Get(), nullptr);
@@ -157,11 +157,11 @@ class SetControllerTest : public RegistryTest, public ::testing::WithParamInterf
 
 TEST_P(SetControllerTest, RecordsTheIndexAndSelectsKnownTypes)
 {
-    DRV_Settings& settings = DRV_Settings::Instance();
+    DRV_Settings& settings = DRV_Settings::Of(world());
     settings.controllerType = DRV_Settings::ControllerType::Mobile;
     Counter changed(DRV_SceneManager::OnMainControllerChanged);
     eng::log::Capture log;
-    DRV::SetController(GetParam().index);
+    DRV::SetController(world(), GetParam().index);
     EXPECT_EQ(settings.controllerSelectedIndex, GetParam().index);
     EXPECT_EQ(settings.controllerType, GetParam().type);
     EXPECT_EQ(changed.count, 1);
@@ -177,14 +177,14 @@ INSTANTIATE_TEST_SUITE_P(Indexes, SetControllerTest,
 TEST_F(RegistryTest, SetMobileControllerLogsTheModeName)
 {
     eng::log::Capture log;
-    DRV::SetMobileController(DRV_Settings::MobileController::Gyro);
-    EXPECT_EQ(DRV_Settings::Instance().mobileController, DRV_Settings::MobileController::Gyro);
+    DRV::SetMobileController(world(), DRV_Settings::MobileController::Gyro);
+    EXPECT_EQ(DRV_Settings::Of(world()).mobileController, DRV_Settings::MobileController::Gyro);
     EXPECT_TRUE(log.Contains("Mobile Controller has been changed to Gyro"));
 }
 
 TEST_F(RegistryTest, SpawnWithTheEngineOffKeepsItOffDespiteRunEngineAtAwake)
 {
-    ASSERT_TRUE(DRV_Settings::Instance().runEngineAtAwake);
+    ASSERT_TRUE(DRV_Settings::Of(world()).runEngineAtAwake);
     eng::Result<eng::Object*> found = world().GetSubsystem<eng::SceneFiles>()->Template("vehicles/Hatchback");
     ASSERT_TRUE(found.ok());
     DRV_CarControllerV3* car = DRV::SpawnDRV(**found, {0.0f, 0.0f, 10.0f}, eng::Identity, true, false, false);
@@ -204,17 +204,18 @@ TEST_F(RegistryTest, OnlyTheActivePlayerVehicleReportsHardCollisions)
     DRV_CarControllerV3& player = SpawnPlayer();
     DRV_CarControllerV3& other = Spawn("Van", {0.0f, 0.0f, 30.0f});
     int reported = 0;
-    const auto id = DRV_CarControllerV3::OnDRVPlayerCollision.Subscribe(
-        [&](DRV_CarControllerV3* v, const eng::Collision&) {
-            EXPECT_EQ(v, &player);
-            ++reported;
-        });
-    // Into the van parked 30 m ahead.
-    for (int i = 0; i < 400; ++i) {
-        player.gasInput = 1.0f;
-        Step();
+    {
+        const eng::Event<DRV_CarControllerV3*, const eng::Collision&>::Scoped counting(
+            DRV_CarControllerV3::OnDRVPlayerCollision, [&](DRV_CarControllerV3* v, const eng::Collision&) {
+                EXPECT_EQ(v, &player);
+                ++reported;
+            });
+        // Into the van parked 30 m ahead.
+        for (int i = 0; i < 400; ++i) {
+            player.gasInput = 1.0f;
+            Step();
+        }
     }
-    DRV_CarControllerV3::OnDRVPlayerCollision.Unsubscribe(id);
     EXPECT_GE(reported, 1);
     (void)other;
 }

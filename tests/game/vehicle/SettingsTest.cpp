@@ -2,6 +2,8 @@
 #include "VehicleFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_SceneManager.h"
@@ -35,31 +37,34 @@ public:
 TEST(DRVSettingsTest, TheShippedSettingsReadCleanlyWithPresets)
 {
     const eng::Resources resources(RACER_ASSETS_DIR);
+    eng::World world;
+    world.AddSubsystem<eng::ResourceCache>(&resources);
     eng::log::Capture log;
-    DRV_Settings::UseResources(&resources);
-    const DRV_Settings& settings = DRV_Settings::Instance();
+    const DRV_Settings& settings = DRV_Settings::Of(world);
     EXPECT_FALSE(log.Contains(eng::log::Level::Error, "DRV_Settings"));
     EXPECT_GE(settings.behaviorTypes.size(), 3u);
     ASSERT_NE(settings.selectedBehaviorType(), nullptr);
     EXPECT_EQ(settings.fixedTimeStep, 0.02f);
     EXPECT_EQ(settings.units, DRV_Settings::Units::KMH);
-    // Read once and kept at the same place.
-    EXPECT_EQ(&DRV_Settings::Instance(), &settings);
-    DRV_Settings::UseResources(nullptr);
+    // Read once and kept at the same place for the world; another world has its own.
+    EXPECT_EQ(&DRV_Settings::Of(world), &settings);
+    eng::World other;
+    other.AddSubsystem<eng::ResourceCache>(&resources);
+    EXPECT_NE(&DRV_Settings::Of(other), &settings);
 }
 
 TEST(DRVSettingsTest, AMalformedResourceIsReportedWithItsLineAndTheDefaultsApply)
 {
     const ScratchAssets assets("DRV Assets/DRV_Settings.json", "{\n  \"fixedTimeStep\": 0.01,\n  \"units\": \"Furlongs\"\n}\n");
     const eng::Resources resources(assets.dir);
+    eng::World world;
+    world.AddSubsystem<eng::ResourceCache>(&resources);
     eng::log::Capture log;
-    DRV_Settings::UseResources(&resources);
-    const DRV_Settings& settings = DRV_Settings::Instance();
+    const DRV_Settings& settings = DRV_Settings::Of(world);
     EXPECT_TRUE(log.Contains(eng::log::Level::Error, "DRV_Settings.json:3"));
     EXPECT_EQ(settings.fixedTimeStep, 0.02f);
     EXPECT_TRUE(settings.behaviorTypes.empty());
     EXPECT_EQ(settings.selectedBehaviorType(), nullptr);
-    DRV_Settings::UseResources(nullptr);
 }
 
 TEST(DRVSettingsTest, NoPresetIsSelectedWithoutOverrideOrOutsideTheList)
@@ -80,8 +85,9 @@ TEST(DRVSettingsTest, NoPresetIsSelectedWithoutOverrideOrOutsideTheList)
 TEST(DRVGroundMaterialsTest, TheShippedTableHasBelievableGroundsSharedByName)
 {
     const eng::Resources resources(RACER_ASSETS_DIR);
-    DRV_GroundMaterials::UseResources(&resources);
-    const DRV_GroundMaterials& table = DRV_GroundMaterials::Instance();
+    eng::World world;
+    world.AddSubsystem<eng::ResourceCache>(&resources);
+    DRV_GroundMaterials& table = DRV_GroundMaterials::Of(world);
     const auto row = [&](std::string_view name) -> const DRV_GroundMaterials::GroundMaterialFrictions* {
         for (const auto& r : table.frictions) {
             if (r.groundMaterial && r.groundMaterial->name == name) return &r;
@@ -97,19 +103,18 @@ TEST(DRVGroundMaterialsTest, TheShippedTableHasBelievableGroundsSharedByName)
     EXPECT_GT(row("Gravel")->sidewaysStiffness, row("Grass")->sidewaysStiffness);
     EXPECT_GT(row("Grass")->damp, row("Asphalt")->damp);
     // One material per name, so colliders and rows compare by identity.
-    EXPECT_EQ(DRV_GroundMaterials::PhysicsMaterialNamed("Grass"), row("Grass")->groundMaterial);
-    EXPECT_EQ(DRV_GroundMaterials::PhysicsMaterialNamed("Grass")->dynamicFriction, 0.45f);
-    EXPECT_EQ(DRV_GroundMaterials::PhysicsMaterialNamed("Default"), eng::PhysicsMaterial::Default());
-    EXPECT_NE(DRV_GroundMaterials::PhysicsMaterialNamed("Ice"), nullptr);
-    EXPECT_EQ(DRV_GroundMaterials::PhysicsMaterialNamed("Ice"), DRV_GroundMaterials::PhysicsMaterialNamed("Ice"));
-    DRV_GroundMaterials::UseResources(nullptr);
+    EXPECT_EQ(table.PhysicsMaterialNamed("Grass"), row("Grass")->groundMaterial);
+    EXPECT_EQ(table.PhysicsMaterialNamed("Grass")->dynamicFriction, 0.45f);
+    EXPECT_EQ(table.PhysicsMaterialNamed("Default"), eng::PhysicsMaterial::Default());
+    EXPECT_NE(table.PhysicsMaterialNamed("Ice"), nullptr);
+    EXPECT_EQ(table.PhysicsMaterialNamed("Ice"), table.PhysicsMaterialNamed("Ice"));
 }
 
 TEST(DRVGroundMaterialsTest, WithoutTheResourceOneDefaultRowRemains)
 {
     eng::log::Capture log;
-    DRV_GroundMaterials::UseResources(nullptr);
-    EXPECT_EQ(DRV_GroundMaterials::Instance().frictions.size(), 1u);
+    eng::World world;
+    EXPECT_EQ(DRV_GroundMaterials::Of(world).frictions.size(), 1u);
     EXPECT_TRUE(log.Contains(eng::log::Level::Error, "DRV_GroundMaterials"));
 }
 
@@ -129,7 +134,7 @@ class PresetClampTest : public VehicleTest, public ::testing::WithParamInterface
 TEST_P(PresetClampTest, ClampsTheVehicleIntoThePresetRange)
 {
     DRV_CarControllerV3& car = Spawn();
-    ASSERT_EQ(DRV_Settings::Instance().selectedBehaviorType()->behaviorName, "Racing");
+    ASSERT_EQ(DRV_Settings::Of(world()).selectedBehaviorType()->behaviorName, "Racing");
     GetParam().value(car) = GetParam().authored;
     car.CheckBehavior();
     EXPECT_FLOAT_EQ(GetParam().value(car), GetParam().expected);
@@ -155,14 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VehicleTest, SetBehaviorSwitchesOverrideOnAndEveryVehicleReappliesAtOnce)
 {
     DRV_CarControllerV3& car = Spawn();
-    DRV_Settings& settings = DRV_Settings::Instance();
+    DRV_Settings& settings = DRV_Settings::Of(world());
     settings.overrideBehavior = false;
     car.ABS = true;
     car.highspeedsteerAngle = 30.0f;
     int raised = 0;
-    const auto id = DRV_SceneManager::OnBehaviorChanged.Subscribe([&] { ++raised; });
-    DRV_SceneManager::SetBehavior(0);   // "Simulator": no assists, steering 4..20
-    DRV_SceneManager::OnBehaviorChanged.Unsubscribe(id);
+    {
+        const eng::Event<>::Scoped counting(DRV_SceneManager::OnBehaviorChanged, [&] { ++raised; });
+        DRV_SceneManager::SetBehavior(world(), 0);   // "Simulator": no assists, steering 4..20
+    }
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(settings.overrideBehavior);
     EXPECT_EQ(settings.behaviorSelectedIndex, 0);
@@ -177,7 +183,7 @@ TEST_F(VehicleTest, SetBehaviorSwitchesOverrideOnAndEveryVehicleReappliesAtOnce)
 
 TEST_F(VehicleTest, WithoutAPresetTheVehicleKeepsItsOwnTuning)
 {
-    DRV_Settings::Instance().overrideBehavior = false;
+    DRV_Settings::Of(world()).overrideBehavior = false;
     DRV_CarControllerV3& car = Spawn();
     car.highspeedsteerAngle = 30.0f;
     car.ABS = false;

@@ -1,8 +1,6 @@
 // Every shipped vehicle template on the proving ground, and the dyno's report.
 #include "engine/resources/Resources.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
-#include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/VehicleDyno.h"
 #include "game/vehicle/VehicleProvingGround.h"
 
@@ -38,17 +36,10 @@ TEST(VehicleTemplatesTest, AtLeastFiveShipUntaggedSoTheRaceCanTagThem)
         EXPECT_EQ((*car)->allWheelColliders.size(), 4u) << name;
         EXPECT_TRUE((*car)->COM) << name;
     }
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 class TemplateOnTheDynoTest : public ::testing::TestWithParam<std::string> {
 protected:
-    ~TemplateOnTheDynoTest() override
-    {
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
     const eng::Resources resources{RACER_ASSETS_DIR};
 };
 
@@ -147,8 +138,6 @@ TEST(VehicleDynoTest, StifferAntiRollBarsRollLessOnTheCircle)
     ASSERT_TRUE(stiff.roll_deg_per_g.has_value());
     EXPECT_LT(*stiff.roll_deg_per_g, 0.6f * *shipped.roll_deg_per_g);
     std::filesystem::remove_all(folder);
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
@@ -164,8 +153,6 @@ TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
     EXPECT_EQ(first->upshift_kmh, second->upshift_kmh);
     EXPECT_EQ(first->roll_deg_per_g, second->roll_deg_per_g);
     EXPECT_EQ(first->full_lock_slip_deg, second->full_lock_slip_deg);
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 TEST(VehicleDynoTest, AnUnknownVehicleIsAnError)
@@ -173,8 +160,6 @@ TEST(VehicleDynoTest, AnUnknownVehicleIsAnError)
     const eng::Resources resources(RACER_ASSETS_DIR);
     const eng::Result<VehicleDyno::Report> report = VehicleDyno::Measure(resources, "Bathtub");
     EXPECT_FALSE(report.ok());
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
 }
 
 } // namespace

@@ -1,20 +1,12 @@
 #include "VehicleFixture.h"
 
-#include "game/vehicle/DRV_GroundMaterials.h"
-#include "game/vehicle/DRV_Settings.h"
-
 namespace vehicle_test {
 
 VehicleTest::VehicleTest() : resources(RACER_ASSETS_DIR), ground(std::make_unique<VehicleProvingGround>(resources))
 {
 }
 
-VehicleTest::~VehicleTest()
-{
-    ground.reset();
-    DRV_Settings::UseResources(nullptr);
-    DRV_GroundMaterials::UseResources(nullptr);
-}
+VehicleTest::~VehicleTest() = default;
 
 DRV_CarControllerV3& VehicleTest::Spawn(std::string_view name, eng::Vec3 position, float settle)
 {

@@ -10,8 +10,8 @@
 
 namespace vehicle_test {
 
-// A proving ground on the game's own assets, with the vehicle settings read afresh for every
-// test (tests may change them) and forgotten afterwards.
+// A proving ground on the game's own assets. Its world reads the vehicle settings afresh, so a
+// test may change them and the next test never sees it.
 class VehicleTest : public ::testing::Test {
 protected:
     VehicleTest();

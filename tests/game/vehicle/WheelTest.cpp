@@ -27,12 +27,12 @@ protected:
         patch.transform().SetPosition({0.0f, -0.49f, 35.0f});
         auto& box = patch.AddComponent<eng::BoxCollider>();
         box.size = {20.0f, 1.0f, 50.0f};
-        box.sharedMaterial = DRV_GroundMaterials::PhysicsMaterialNamed(material);
+        box.sharedMaterial = DRV_GroundMaterials::Of(world()).PhysicsMaterialNamed(material);
     }
 
-    static int RowOf(std::string_view material)
+    int RowOf(std::string_view material)
     {
-        const auto& rows = DRV_GroundMaterials::Instance().frictions;
+        const auto& rows = DRV_GroundMaterials::Of(world()).frictions;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].groundMaterial->name == material) return static_cast<int>(i);
         }
@@ -144,7 +144,7 @@ TEST_F(WheelTest, AWheelOnGrassTakesTheGrassRow)
     DRV_CarControllerV3& car = Spawn("Hatchback", {0.0f, 0.02f, 30.0f});
     const int grass = RowOf("Grass");
     ASSERT_GT(grass, 0);
-    const auto& row = DRV_GroundMaterials::Instance().frictions[static_cast<std::size_t>(grass)];
+    const auto& row = DRV_GroundMaterials::Of(world()).frictions[static_cast<std::size_t>(grass)];
     for (const auto& handle : car.allWheelColliders) {
         EXPECT_EQ(handle->groundIndex, grass);
         const eng::WheelCollider& physics = *handle->wheelCollider();
@@ -173,8 +173,8 @@ TEST_F(WheelTest, AnUnlistedMaterialAndTheAirUseRowZero)
 
 TEST_F(WheelTest, TheDriftRuleLetsTheLowerBoundWinOnTheRearWheels)
 {
-    DRV_SceneManager::SetBehavior(3);   // "Drift": external wheel frictions
-    ASSERT_TRUE(DRV_Settings::Instance().selectedBehaviorType()->applyExternalWheelFrictions);
+    DRV_SceneManager::SetBehavior(world(), 3);   // "Drift": external wheel frictions
+    ASSERT_TRUE(DRV_Settings::Of(world()).selectedBehaviorType()->applyExternalWheelFrictions);
     DRV_CarControllerV3& car = Spawn();
     ASSERT_TRUE(AccelerateTo(car, 50.0f));
     for (int i = 0; i < 25; ++i) {
@@ -216,7 +216,7 @@ TEST_F(WheelTest, SlidingWheelsLayMarksOnTheStripOfTheirGround)
     }
     auto* manager = world().FindObjectOfType<DRV_SkidmarksManager>();
     ASSERT_NE(manager, nullptr);
-    const auto& rows = DRV_GroundMaterials::Instance().frictions;
+    const auto& rows = DRV_GroundMaterials::Of(world()).frictions;
     ASSERT_EQ(manager->skidmarks.size(), rows.size());
     EXPECT_EQ(manager->skidmarks[0]->object().name(), "Skidmarks_" + rows[0].groundMaterial->name);
     EXPECT_GT(manager->skidmarks[0]->numMarks, 10);

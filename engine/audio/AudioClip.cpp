@@ -1,0 +1,72 @@
+#include "engine/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fmt/format.h>
+
+namespace eng {
+
+namespace {
+
+std::uint64_t NextSerial()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+struct SndFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+// Ten minutes of stereo at 48 kHz: anything longer is not a game sound but a damaged header.
+constexpr sf_count_t kMaximumFrames = 48000LL * 600;
+
+} // namespace
+
+AudioClip::AudioClip(std::string_view name, int sampleRate, int channels, std::vector<std::int16_t> samples)
+    : clipName(name), rate(sampleRate), channelCount(channels), data(std::move(samples)), serial(NextSerial())
+{
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string_view name, int sampleRate, int channels,
+                                                        std::vector<std::int16_t> samples)
+{
+    channels = std::clamp(channels, 1, 2);
+    samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
+    return std::shared_ptr<const AudioClip>(new AudioClip(name, std::max(sampleRate, 1), channels, std::move(samples)));
+}
+
+Result<std::shared_ptr<const AudioClip>> AudioClip::Load(const std::filesystem::path& file, std::string_view name)
+{
+    const auto fail = [&](Error::Kind kind, std::string what) {
+        return Error{kind, file.string(), 0, std::move(what)};
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return fail(Error::Kind::Missing, "no such sound file");
+
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndFileCloser> handle(sf_open(file.c_str(), SFM_READ, &info));
+    if (!handle) return fail(Error::Kind::Malformed, fmt::format("not a readable OGG or WAV sound ({})", sf_strerror(nullptr)));
+    if (info.channels < 1 || info.channels > 2) {
+        return fail(Error::Kind::Malformed, fmt::format("{} channels; sounds must be mono or stereo", info.channels));
+    }
+    if (info.samplerate < 8000 || info.samplerate > 192000) {
+        return fail(Error::Kind::Malformed, fmt::format("sample rate {} Hz is out of range", info.samplerate));
+    }
+    if (info.frames <= 0 || info.frames > kMaximumFrames) {
+        return fail(Error::Kind::Malformed, fmt::format("{} sample frames; expected 1 to {}", info.frames, kMaximumFrames));
+    }
+    // Float files (captures, some editors' exports) hold -1..1: scale them to 16-bit full scale.
+    sf_command(handle.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames * info.channels));
+    const sf_count_t read = sf_readf_short(handle.get(), samples.data(), info.frames);
+    if (sf_error(handle.get()) != SF_ERR_NO_ERROR || read != info.frames) {
+        return fail(Error::Kind::Malformed, fmt::format("damaged sound data: {} of {} sample frames decoded ({})", read,
+                                                        info.frames, sf_strerror(handle.get())));
+    }
+    return std::shared_ptr<const AudioClip>(new AudioClip(name, info.samplerate, info.channels, std::move(samples)));
+}
+
+} // namespace eng
