@@ -9,6 +9,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
 #include "game/common/PlayerData.h"
+#include "game/common/SceneNames.h"
 #include "game/common/StoredKeys.h"
 #include "game/common/TimeText.h"
 #include "game/race/RaceManager.h"
@@ -41,7 +42,7 @@ RacerResult ResultOf(const Statistics& record)
     r.place = record.rank;
     r.name = record.racerDetails.racerName.empty() ? car.name() : record.racerDetails.racerName;
     r.vehicle = record.racerDetails.vehicleName;
-    r.player = car.tag() == RacerTags::kPlayer;
+    r.player = car.tag() == tags::Player;
     r.status = record.knockedOut ? RacerStatus::KnockedOut : record.finishedRace ? RacerStatus::Finished : RacerStatus::Running;
     r.totalTime = record.totalRaceTime;
     r.totalSeconds = record.TotalSeconds();
