@@ -9,6 +9,8 @@ find_package(CLI11 REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# OpenGL entry points for the renderer.
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Dear ImGui: only its draw lists and font atlas are used (the UI draws through them).
 # Debian builds it against the system stb (font rasterising and rectangle packing).
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)

@@ -3,13 +3,16 @@
 #include "Demo.h"
 #include "Dyno.h"
 #include "Race.h"
+#include "View.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
+#include "engine/platform/WindowOptions.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
@@ -73,6 +76,7 @@ int RunDemo(const CommonOptions& options, int frames)
     RegisterDemoComponents();
     eng::World world(options.seed);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources->AssetsDir());
     auto& files = world.AddSubsystem<eng::SceneFiles>(world, *resources);
     world.AddScene("Demo", files.Builder("scenes/Demo"));
     if (const eng::Status loaded = world.LoadSceneNow("Demo"); !loaded) {
@@ -154,6 +158,14 @@ int RunCommandLine(int argc, const char* const* argv)
         ->check(kNotEmpty);
     raceCommand->add_flag("--json", raceOptions.json, "print one JSON object");
 
+    ViewOptions viewOptions;
+    eng::WindowOptions windowOptions;
+    CLI::App* view = app.add_subcommand("view", "watch a race of computer drivers in a window");
+    addCommonOptions(view);
+    view->add_option("--track", viewOptions.track, "track to race on")->required();
+    view->add_option("--opponents", viewOptions.opponents, "computer opponents")->capture_default_str();
+    windowOptions.AddTo(*view);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -166,6 +178,16 @@ int RunCommandLine(int argc, const char* const* argv)
         if (!resources) return 2;
         dynoOptions.seed = options.seed;
         return RunDyno(*resources, dynoOptions);
+    }
+    if (view->parsed()) {
+        if (const std::string bad = windowOptions.Finish(); !bad.empty()) {
+            std::fprintf(stderr, "racer view: %s\n", bad.c_str());
+            return 2;
+        }
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        viewOptions.seed = options.seed;
+        return RunView(*resources, viewOptions, windowOptions);
     }
     if (raceCommand->parsed()) {
         auto resources = OpenResources(options);

@@ -1,6 +1,7 @@
 #include "Dyno.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PrintableText.h"
 #include "engine/resources/Resources.h"
 #include "game/scenes/PointMassLap.h"
 #include "game/scenes/TrackBuilder.h"
@@ -19,7 +20,7 @@ int RunDyno(const eng::Resources& resources, const DynoOptions& options)
 {
     const std::vector<std::string> names = VehicleProvingGround::VehicleNames(resources);
     if (options.list) {
-        for (const std::string& name : names) std::printf("%s\n", name.c_str());
+        for (const std::string& name : names) std::printf("%s\n", eng::PrintableText(name, 80).c_str());
         return 0;
     }
     if (options.vehicle.empty()) {
@@ -28,8 +29,9 @@ int RunDyno(const eng::Resources& resources, const DynoOptions& options)
     }
     if (std::find(names.begin(), names.end(), options.vehicle) == names.end()) {
         std::string known;
-        for (const std::string& name : names) known += (known.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "racer dyno: unknown vehicle \"%s\"; known vehicles: %s\n", options.vehicle.c_str(),
+        for (const std::string& name : names) known += (known.empty() ? "" : ", ") + eng::PrintableText(name, 80);
+        std::fprintf(stderr, "racer dyno: --vehicle: unknown vehicle \"%s\"; known vehicles: %s\n",
+                     eng::PrintableText(options.vehicle, 80).c_str(),
                      known.empty() ? "none" : known.c_str());
         return 2;
     }

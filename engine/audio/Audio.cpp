@@ -27,6 +27,24 @@ bool IsSafeResourcePath(std::string_view path)
 
 Audio::Audio(World& owner, AudioOutput output) : world(owner)
 {
+    voices.reserve(kReservedVoices);
+    freeSlots.reserve(kReservedVoices);
+    active.reserve(kReservedVoices);
+    committing.reserve(kReservedVoices);
+    SetOutput(output);
+}
+
+void Audio::SetOutput(AudioOutput output)
+{
+    if (backend && (output == AudioOutput::Device) == device) return;
+    // What plays carries on from where it was on the new output.
+    for (std::int32_t slot : active) {
+        Voice& voice = voices[static_cast<std::size_t>(slot)];
+        if (backend) backend->Release(voice);
+        voice.started = false;
+    }
+    backend.reset();
+    device = false;
     if (output == AudioOutput::Device) {
         backend = audio_detail::OpenDeviceBackend();
         if (backend) {
@@ -37,10 +55,7 @@ Audio::Audio(World& owner, AudioOutput output) : world(owner)
         }
     }
     if (!backend) backend = audio_detail::MakeSilentBackend();
-    voices.reserve(kReservedVoices);
-    freeSlots.reserve(kReservedVoices);
-    active.reserve(kReservedVoices);
-    committing.reserve(kReservedVoices);
+    listenerDirty = true;
 }
 
 Audio::~Audio()

@@ -57,6 +57,9 @@ public:
     /// Clamped to 0..1; non-finite values are ignored.
     void SetMasterVolume(float value);
 
+    /// Moves every sound to another output (a windowed run opens the device once its window
+    /// is up); sounds that play go on from where they were.
+    void SetOutput(AudioOutput output);
     /// Whether the mix reaches an OpenAL device.
     bool hasDevice() const { return device; }
     /// "Silent" or the device's name.

@@ -58,6 +58,8 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(const std::filesystem::
     if (info.frames <= 0 || info.frames > kMaximumFrames) {
         return fail(Error::Kind::Malformed, fmt::format("{} sample frames; expected 1 to {}", info.frames, kMaximumFrames));
     }
+    // Float files (captures, some editors' exports) hold -1..1: scale them to 16-bit full scale.
+    sf_command(handle.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames * info.channels));
     const sf_count_t read = sf_readf_short(handle.get(), samples.data(), info.frames);
     if (sf_error(handle.get()) != SF_ERR_NO_ERROR || read != info.frames) {

@@ -13,17 +13,18 @@ constexpr float kMaximumCutoffHz = 22000.0f;
 float SaneCutoff(float hz) { return std::isfinite(hz) ? std::clamp(hz, kMinimumCutoffHz, kMaximumCutoffHz) : kMaximumCutoffHz; }
 float SaneQ(float q) { return std::isfinite(q) ? std::clamp(q, 0.5f, 10.0f) : 1.0f; }
 
-// |H(f)| of the second-order low-pass and high-pass with cutoff fc and quality q, clamped to
-// the 0..1 an EFX gain accepts: a resonant peak cannot be boosted, only left alone.
-float LowPassMagnitude(float f, float fc, float q)
+// |H(f)| of the second-order low-pass with cutoff fc and quality q.
+float Resonance(float f, float fc, float q)
 {
     const float r = f / fc;
     const float re = 1.0f - r * r;
     const float im = r / q;
-    return std::min(1.0f, 1.0f / std::sqrt(re * re + im * im));
+    return 1.0f / std::sqrt(re * re + im * im);
 }
 
-float HighPassMagnitude(float f, float fc, float q) { return std::min(1.0f, (f / fc) * (f / fc) * LowPassMagnitude(f, fc, q)); }
+// Clamped to the 0..1 an EFX gain accepts: a resonant peak cannot be boosted, only left alone.
+float LowPassMagnitude(float f, float fc, float q) { return std::min(1.0f, Resonance(f, fc, q)); }
+float HighPassMagnitude(float f, float fc, float q) { return std::min(1.0f, (f / fc) * (f / fc) * Resonance(f, fc, q)); }
 
 } // namespace
 

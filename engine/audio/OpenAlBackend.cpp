@@ -119,6 +119,7 @@ private:
             voice.deviceSource = static_cast<std::uint32_t>(index) + 1;
             alSourcei(sources[static_cast<std::size_t>(index)].source, AL_BUFFER, static_cast<ALint>(buffer));
             Apply(voice, sources[static_cast<std::size_t>(index)]);
+            if (voice.elapsed > 0.0) alSourcef(sources[static_cast<std::size_t>(index)].source, AL_SEC_OFFSET, static_cast<ALfloat>(voice.elapsed));
             if (voice.pitch > 0.0f) alSourcePlay(sources[static_cast<std::size_t>(index)].source);
             return;
         }

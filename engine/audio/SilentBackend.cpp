@@ -8,7 +8,8 @@ namespace eng::audio_detail {
 namespace {
 
 // Headless output: no mixing, only the clock of every sound, kept exactly as a device would
-// play it: a clip runs at its pitch from the frame after it started and ends once played through.
+// play it: a clip runs at its pitch from the frame after it started (or from where another
+// output left it) and ends once played through.
 class SilentBackend final : public Backend {
 public:
     const char* name() const override { return "Silent"; }

@@ -61,6 +61,8 @@ public:
     virtual ~Component();
 
     Object& object() const { return *owner; }
+    /// Whether the component sits on an object: a copy not yet added to one does not.
+    bool hasObject() const { return owner != nullptr; }
     Transform& transform() const;
     World& world() const;
     const ComponentType& type() const { return *componentType; }

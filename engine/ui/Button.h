@@ -14,6 +14,9 @@ public:
     void Draw(UiPainter&, const RectTransform&) override {}
     void OnPointerClick(const PointerEvent& e) override;
     void OnSubmit() override;
+
+protected:
+    bool drawsItself() const override { return false; }
 };
 
 } // namespace eng

@@ -10,6 +10,7 @@ namespace eng {
 void Canvas::Describe(FieldVisitor& visitor)
 {
     Field(visitor, "referenceResolution", referenceResolution);
+    Field(visitor, "scaleMode", scaleMode);
     Field(visitor, "matchWidthOrHeight", matchWidthOrHeight);
     Field(visitor, "sortOrder", sortOrder);
 }
@@ -18,6 +19,9 @@ float Canvas::ScaleFor(glm::vec2 screenSize) const
 {
     if (screenSize.x <= 0.0f || screenSize.y <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {
         return 1.0f;
+    }
+    if (scaleMode == CanvasScaleMode::Expand) {
+        return std::min(screenSize.x / referenceResolution.x, screenSize.y / referenceResolution.y);
     }
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     const float logWidth = std::log2(screenSize.x / referenceResolution.x);

@@ -3,16 +3,27 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
+#include <string_view>
+
 namespace eng {
 
+enum class CanvasScaleMode : std::int32_t { Expand = 0, MatchWidthOrHeight = 1 };
+template <>
+struct EnumNames<CanvasScaleMode> {
+    static constexpr std::array<std::string_view, 2> names{"Expand", "MatchWidthOrHeight"};
+};
+
 /// The root of a UI tree. It covers the whole window; its children's rectangles are in canvas
-/// units of the reference resolution, scaled to the window: the scale is blended between
-/// fitting the width and fitting the height by `matchWidthOrHeight` (0 width, 1 height) in log
-/// space, so 16:9, 19.5:9 and 4:3 windows all keep the layout's proportions. Canvases draw in
-/// `sortOrder`, lower first; equal orders in creation order.
+/// units of the reference resolution, scaled to the window. `Expand` (the default) scales so
+/// the whole reference resolution fits: a 19.5:9 phone gains width, a 4:3 tablet height, and
+/// nothing laid out for 16:9 is ever cut. `MatchWidthOrHeight` blends between fitting the
+/// width (0) and the height (1) in log space. Canvases draw in `sortOrder`, lower first; equal
+/// orders in creation order.
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
+    CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
     float matchWidthOrHeight = 0.5f;
     std::int32_t sortOrder = 0;
 

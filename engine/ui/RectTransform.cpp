@@ -58,6 +58,9 @@ void RectTransform::Stretch(glm::vec2 min, glm::vec2 max, glm::vec2 insetMin, gl
 
 void RectTransform::Layout(const glm::mat3& parentToScreen, glm::vec2 parentMin, glm::vec2 parentSize)
 {
+    parentToScreenMatrix = parentToScreen;
+    parentMinimum = parentMin;
+    parentExtent = parentSize;
     const glm::vec2 from = parentMin + anchorMin * parentSize;
     const glm::vec2 to = parentMin + anchorMax * parentSize;
     glm::vec2 laidOut = (to - from) + sizeDelta;
@@ -73,6 +76,17 @@ void RectTransform::SetLayout(const glm::mat3& matrix, glm::vec2 laidOutSize)
     const float det = glm::determinant(matrix);
     // A rectangle scaled to nothing has no inverse; it covers no point either.
     screenToLocal = std::fabs(det) > 1e-12f ? glm::inverse(matrix) : glm::mat3(0.0f);
+}
+
+void RectTransform::SetScreenPosition(glm::vec2 screen)
+{
+    const glm::mat3& m = parentToScreenMatrix;
+    if (std::fabs(glm::determinant(m)) <= 1e-12f) return;
+    const glm::vec2 inParent = glm::vec2(glm::inverse(m) * glm::vec3(screen, 1.0f));
+    const glm::vec2 from = parentMinimum + anchorMin * parentExtent;
+    const glm::vec2 to = parentMinimum + anchorMax * parentExtent;
+    anchoredPosition = inParent - glm::mix(from, to, pivot);
+    Layout(parentToScreenMatrix, parentMinimum, parentExtent);
 }
 
 glm::vec2 RectTransform::LocalToScreen(glm::vec2 local) const

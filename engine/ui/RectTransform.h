@@ -47,6 +47,9 @@ public:
     glm::vec2 ScreenToLocal(glm::vec2 screen) const;
     /// The pivot on the screen.
     glm::vec2 screenPosition() const { return LocalToScreen({0.0f, 0.0f}); }
+    /// Moves the pivot to a screen point (another widget's screenPosition(), say), whatever the
+    /// two widgets' parents and anchors; takes effect at once and holds at the next layout.
+    void SetScreenPosition(glm::vec2 screen);
     /// The four corners on the screen: bottom left, bottom right, top right, top left.
     std::array<glm::vec2, 4> ScreenCorners() const;
     /// Whether a screen point falls inside the (possibly rotated) rectangle.
@@ -65,6 +68,9 @@ private:
     glm::vec2 rectSize{100.0f, 100.0f};
     glm::mat3 localToScreen{1.0f};
     glm::mat3 screenToLocal{1.0f};
+    glm::mat3 parentToScreenMatrix{1.0f};
+    glm::vec2 parentMinimum{0.0f};
+    glm::vec2 parentExtent{0.0f};
 };
 
 } // namespace eng

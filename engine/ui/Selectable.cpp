@@ -31,12 +31,14 @@ void Selectable::Describe(FieldVisitor& visitor)
 
 bool Selectable::isPressed() const
 {
+    if (preview) return *preview == State::Pressed;
     return std::any_of(pressing.begin(), pressing.end(),
                        [&](int id) { return std::find(hovering.begin(), hovering.end(), id) != hovering.end(); });
 }
 
 Selectable::State Selectable::state() const
 {
+    if (preview) return *preview;
     if (!IsInteractable()) return State::Disabled;
     if (isPressed()) return State::Pressed;
     if (isHovered() || focused) return State::Highlighted;
@@ -82,7 +84,7 @@ void Selectable::RefreshTint()
     case State::Disabled: colour = disabledColor; break;
     }
     Graphic* target = targetGraphic.Get();
-    if (!target) {
+    if (!target && !drawsItself()) {
         for (std::size_t i = 0; i < object().componentCount(); ++i) {
             auto* g = dynamic_cast<Graphic*>(object().component(i));
             if (g && g != this && !dynamic_cast<Selectable*>(g)) {

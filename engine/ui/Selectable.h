@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace eng {
@@ -19,8 +20,8 @@ public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
     bool interactable = true;
-    /// The graphic tinted by state; empty = this widget itself (self-drawn widgets) or the
-    /// first other graphic on the object.
+    /// The graphic tinted by state; empty = this widget itself when it draws itself, else the
+    /// first other graphic on the object (a button's image).
     Handle<Graphic> targetGraphic;
     glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 highlightedColor{0.92f, 0.92f, 0.92f, 1.0f};
@@ -37,6 +38,8 @@ public:
     bool isHovered() const { return !hovering.empty(); }
     bool isFocused() const { return focused; }
     State state() const;
+    /// Shows a state whatever the pointers do (galleries and screenshots); nullopt ends it.
+    void PreviewState(std::optional<State> shown) { preview = shown; }
 
     PointerEvents pointerEvents() const override { return PointerEvents::Hover | PointerEvents::Press; }
     void OnPointerEnter(const PointerEvent& e) override;
@@ -59,6 +62,8 @@ public:
     void RefreshTint();
 
 protected:
+    /// Whether the widget draws itself (and so wears its own tint) rather than an image beside it.
+    virtual bool drawsItself() const { return true; }
     void OnDisable() override;
     Ui* ui() const;
 
@@ -67,6 +72,7 @@ private:
     std::vector<int> hovering;
     bool groupAllows = true;
     bool focused = false;
+    std::optional<State> preview;
 };
 
 } // namespace eng

@@ -500,6 +500,8 @@ void Ui::ClosePopup(Dropdown& dropdown)
 const ImDrawData* Ui::Draw(int framebufferWidth, int framebufferHeight)
 {
     if (framebufferWidth <= 0 || framebufferHeight <= 0) return nullptr;
+    // Others may keep an ImGui context of their own (a debug overlay): leave theirs current.
+    ImGuiContext* const previous = ImGui::GetCurrentContext();
     if (!imgui->context) {
         imgui->context = ImGui::CreateContext();
         ImGui::SetCurrentContext(imgui->context);
@@ -552,6 +554,7 @@ const ImDrawData* Ui::Draw(int framebufferWidth, int framebufferHeight)
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
+    ImGui::SetCurrentContext(previous);
     return data && data->CmdListsCount > 0 && data->TotalVtxCount > 0 ? data : nullptr;
 }
 

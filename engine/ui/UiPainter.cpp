@@ -190,6 +190,19 @@ void UiPainter::Fill(const RectTransform& rect, glm::vec2 lo, glm::vec2 hi, cons
     }
     angles[static_cast<std::size_t>(count++)] = start + sweep;
 
+    // A plain colour rounded into a disc sweeps along the disc's rim instead of the corners.
+    const bool disc = !textured && radius > 0.0f && radius * 2.0f >= std::min(hi.x - lo.x, hi.y - lo.y) - 1e-3f;
+    std::array<float, 64> rim{};
+    if (disc) {
+        count = std::min(static_cast<int>(rim.size()), 2 + static_cast<int>(std::ceil(amount * 60.0f)));
+        for (int i = 0; i < count; ++i) rim[static_cast<std::size_t>(i)] = start + sweep * static_cast<float>(i) / static_cast<float>(count - 1);
+    }
+    auto edge = [&](int i) {
+        if (!disc) return EdgePoint(lo, hi, angles[static_cast<std::size_t>(i)]);
+        const float a = rim[static_cast<std::size_t>(i)];
+        return c + (hi - lo) * 0.5f * glm::vec2(std::cos(a), std::sin(a));
+    };
+
     if (textured) list.PushTextureID(const_cast<Image*>(image));
     const ImVec2 white = list._Data->TexUvWhitePixel;
     const glm::vec2 size = hi - lo;
@@ -202,7 +215,7 @@ void UiPainter::Fill(const RectTransform& rect, glm::vec2 lo, glm::vec2 hi, cons
     list.PrimReserve(triangles * 3, count + 1);
     list.PrimWriteVtx(Im(ToDraw(rect, c)), uv(c), col);
     for (int i = 0; i < count; ++i) {
-        const glm::vec2 p = EdgePoint(lo, hi, angles[static_cast<std::size_t>(i)]);
+        const glm::vec2 p = edge(i);
         list.PrimWriteVtx(Im(ToDraw(rect, p)), uv(p), col);
     }
     for (int i = 0; i < triangles; ++i) {

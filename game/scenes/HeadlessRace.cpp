@@ -1,5 +1,6 @@
 #include "game/scenes/HeadlessRace.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/SimulationServices.h"
@@ -212,6 +213,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     world.AddSubsystem<eng::SceneFiles>(world, resources);
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, resources);

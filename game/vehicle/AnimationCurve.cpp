@@ -1,5 +1,9 @@
 #include "game/vehicle/AnimationCurve.h"
 
+#include "engine/core/Log.h"
+
+#include <glm/vec2.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,4 +98,23 @@ float AnimationCurve::Evaluate(float time) const
     const float s3 = s2 * s;
     return (2.0f * s3 - 3.0f * s2 + 1.0f) * a.value + (s3 - 2.0f * s2 + s) * h * a.outTangent +
            (-2.0f * s3 + 3.0f * s2) * b.value + (s3 - s2) * h * b.inTangent;
+}
+
+void AnimationCurve::Describe(eng::FieldVisitor& v)
+{
+    std::vector<glm::vec2> points;
+    points.reserve(keyList.size());
+    for (const Key& key : keyList) points.emplace_back(key.time, key.value);
+    const std::vector<glm::vec2> before = points;
+    eng::Field(v, "keys", points);
+    // Unchanged keys keep their shaped tangents.
+    if (points == before) return;
+    AnimationCurve read;
+    for (const glm::vec2& point : points) {
+        if (read.AddKey(point.x, point.y) < 0) {
+            eng::log::Warning("A curve key at time {} with value {} is left out: its time is taken or not finite, "
+                              "or its value not finite.", point.x, point.y);
+        }
+    }
+    *this = std::move(read);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/Fields.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -6,7 +8,8 @@
 // limited so that no segment overshoots its two keys (Fritsch–Carlson): a curve through rising
 // keys rises, a flat stretch stays flat. Outside the key range it holds the end values.
 //
-// The gearbox builds one per gear: wheel speed in km/h in, torque multiplier out.
+// The gearbox builds one per gear: wheel speed in km/h in, torque multiplier out. A template
+// writes one as its keys, {"keys": [[time, value], ...]}, with automatic tangents.
 class AnimationCurve {
 public:
     struct Key {
@@ -31,6 +34,11 @@ public:
 
     const std::vector<Key>& keys() const { return keyList; }
     int length() const { return static_cast<int>(keyList.size()); }
+
+    /// The keys as (time, value) pairs. Keys read in replace the curve's, with automatic
+    /// tangents; one that cannot be added (a time already taken, a value not finite) is left out
+    /// with a warning.
+    void Describe(eng::FieldVisitor& v);
 
 private:
     struct Shape {

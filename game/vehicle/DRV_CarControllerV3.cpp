@@ -9,6 +9,8 @@
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_WheelCollider.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -258,34 +260,47 @@ void DRV_CarControllerV3::CreateGearCurves()
         t[i] = eng::TruncateToInt(Lerp(0.0f, maxspeed * gearShiftingThreshold, step / static_cast<float>(n)));
         gears[i].SetGear(r[i], s[i], t[i]);
     }
+    // Gear i's curve: full ratio from standstill, easing off towards its top speed.
+    const auto generated = [&](std::size_t i) {
+        AnimationCurve curve;
+        const float top = Lerp(1.0f, 0.05f, static_cast<float>(i + 1) / static_cast<float>(n));
+        if (i == 0) {
+            curve.AddKey(0.0f, r[0]);
+            curve.AddKey(static_cast<float>(t[0]), r[0] / 1.25f);
+            curve.AddKey(static_cast<float>(s[0]), top);
+            curve.SmoothTangents(1, 0.5f);
+        } else {
+            curve.AddKey(0.0f, top);
+            curve.AddKey(static_cast<float>(t[i]) / 3.0f, r[i] / 1.1f);
+            curve.AddKey(static_cast<float>(t[i]), r[i]);
+            curve.AddKey(static_cast<float>(s[i]), top);
+            curve.SmoothTangents(1, -0.5f);
+            curve.SmoothTangents(2, 0.75f);
+        }
+        return curve;
+    };
     if (autoGenerateGearCurves) {
         engineTorqueCurve.assign(r.size(), AnimationCurve{});
         currentGear = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) engineTorqueCurve[i] = generated(i);
+    } else {
+        // A gear without a curve of its own would drive with no torque at all.
+        if (engineTorqueCurve.size() < r.size()) engineTorqueCurve.resize(r.size());
+        std::string missing;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            AnimationCurve& curve = engineTorqueCurve[i];
-            const float top = Lerp(1.0f, 0.05f, static_cast<float>(i + 1) / static_cast<float>(n));
-            if (i == 0) {
-                curve.AddKey(0.0f, r[0]);
-                curve.AddKey(static_cast<float>(t[0]), r[0] / 1.25f);
-                curve.AddKey(static_cast<float>(s[0]), top);
-                curve.SmoothTangents(1, 0.5f);
-            } else {
-                curve.AddKey(0.0f, top);
-                curve.AddKey(static_cast<float>(t[i]) / 3.0f, r[i] / 1.1f);
-                curve.AddKey(static_cast<float>(t[i]), r[i]);
-                curve.AddKey(static_cast<float>(s[i]), top);
-                curve.SmoothTangents(1, -0.5f);
-                curve.SmoothTangents(2, 0.75f);
-            }
+            if (engineTorqueCurve[i].length() > 0) continue;
+            engineTorqueCurve[i] = generated(i);
+            missing += fmt::format("{}{}", missing.empty() ? "" : ", ", i + 1);
+        }
+        if (!missing.empty()) {
+            eng::log::Warning("{}: autoGenerateGearCurves is off but engineTorqueCurve gives no curve for gear {}; "
+                              "generated curves are used there.", hasObject() ? object().name() : "A vehicle", missing);
         }
     }
     // Remembered whether or not the curves were generated, so the table is rebuilt only when
     // the top speed or the shift threshold changes.
     orgMaxSpeed = maxspeed;
     orgGearShiftingThreshold = gearShiftingThreshold;
-    for (std::size_t i = 0; i < gears.size() && i < engineTorqueCurve.size(); ++i) {
-        gears[i].torqueCurve = engineTorqueCurve[i];
-    }
 }
 
 void DRV_CarControllerV3::CheckBehavior()
@@ -812,6 +827,7 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "gearShiftingThreshold", gearShiftingThreshold, eng::Limits{0.05, 1});
     eng::Field(v, "clutchInertia", clutchInertia, eng::Limits{0.01, 10});
     eng::Field(v, "autoGenerateGearCurves", autoGenerateGearCurves);
+    eng::Field(v, "engineTorqueCurve", engineTorqueCurve);
 
     eng::Field(v, "steerAngle", steerAngle, eng::Limits{0, 90});
     eng::Field(v, "highspeedsteerAngle", highspeedsteerAngle, eng::Limits{0, 90});

@@ -36,12 +36,12 @@ public:
     enum class IndicatorsOn : std::int32_t { Off = 0, Right = 1, Left = 2, All = 3 };
     enum class SteeringWheelRotateAround : std::int32_t { XAxis = 0, YAxis = 1, ZAxis = 2 };
 
-    // One forward gear.
+    // One forward gear. Its torque curve is the gear's entry of engineTorqueCurve, the one curve
+    // of that gear (TorqueCurve): a gear keeps no copy that could drift from it.
     struct Gear {
         float maxRatio = 0.0f;
         std::int32_t maxSpeed = 0;                 // km/h at which the gear tops out
         std::int32_t targetSpeedForNextGear = 0;   // km/h at which the automatic box shifts up
-        AnimationCurve torqueCurve;                // a copy of the gear's entry of engineTorqueCurve
 
         void SetGear(float ratio, std::int32_t speed, std::int32_t targetSpeed);
     };
@@ -105,7 +105,9 @@ public:
     // ---- engine and drivetrain
     WheelType wheelTypeChoise = WheelType::RWD;
     float biasedWheelTorque = 100.0f;   // percent of the torque sent to the rear axle in BIASED
-    std::vector<AnimationCurve> engineTorqueCurve;   // one per gear
+    // One per gear, first gear first: generated with the gear table when autoGenerateGearCurves,
+    // else as the template gives them.
+    std::vector<AnimationCurve> engineTorqueCurve;
     float finalRatio = 3.23f;
     float engineTorque = 150.0f;
     float brakeTorque = 2000.0f;
@@ -233,6 +235,13 @@ public:
     /// forwards again: the full brake of a stopped racer brakes instead of driving it backwards.
     void LeaveReverse();
     void CreateGearCurves();
+    /// The torque curve of forward gear `gear` (0-based), or null when it has none.
+    const AnimationCurve* TorqueCurve(std::int32_t gear) const
+    {
+        return gear >= 0 && static_cast<std::size_t>(gear) < engineTorqueCurve.size()
+                   ? &engineTorqueCurve[static_cast<std::size_t>(gear)]
+                   : nullptr;
+    }
     void DetachTrailer() {}
     void PreviewSmokeParticle(bool state);
     /// Re-applies the selected behaviour preset (at creation and on every behaviour change).

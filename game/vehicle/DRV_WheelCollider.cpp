@@ -197,6 +197,9 @@ void DRV_WheelCollider::MakePivot()
     eng::Object* model = wheelModel.Get();
     if (!model) return;
     eng::Object& pivot = world().CreateObject("Pivot_" + model->name(), model->parent());
+    // The pivot belongs at the centre of the model's bounds. No component puts geometry on an
+    // object yet, and the wheel meshes the game generates are centred on their model object, so
+    // that centre is the model's own position.
     pivot.transform().SetPositionAndRotation(model->transform().position(), transform().rotation());
     model->SetParent(&pivot, true);
     wheelModel = pivot.handle();
@@ -332,8 +335,8 @@ void DRV_WheelCollider::ApplyMotorTorque(float torque)
     const float direction = static_cast<float>(car->direction);
     float curve = 0.0f;
     if (!gears.empty()) {
-        const auto gear = static_cast<std::size_t>(Clamp(car->currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1));
-        curve = gears[gear].torqueCurve.Evaluate(wheelRPMToSpeed * direction);
+        const std::int32_t gear = Clamp(car->currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1);
+        if (const AnimationCurve* gearCurve = car->TorqueCurve(gear)) curve = gearCurve->Evaluate(wheelRPMToSpeed * direction);
     }
     wheel->motorTorque = car->finalRatio * torque * (1.0f - car->clutchInput) * car->_gasInput() *
                          (1.0f + car->_boostInput()) * curve * direction;

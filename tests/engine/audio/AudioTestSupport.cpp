@@ -16,27 +16,42 @@ namespace {
 
 // Device tests play through OpenAL Soft's wave writer, which mixes in real time as a sound
 // card would and leaves the whole mix in a file the capture tests measure. A driver chosen
-// from outside (ALSOFT_DRIVERS=null) wins.
-std::filesystem::path ConfigureDriver()
-{
-    if (std::getenv("ALSOFT_DRIVERS")) return {};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("racer-audio-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path wav = dir / "mix.wav";
-    const std::filesystem::path conf = dir / "alsoft.conf";
-    std::ofstream(conf) << "[wave]\nfile = " << wav.string() << "\n";
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    return wav;
-}
+// from outside (ALSOFT_DRIVERS=null) wins. OpenAL reads its configuration when it is first
+// used, so this runs before the first device opens.
+class WaveDriver {
+public:
+    WaveDriver()
+    {
+        if (std::getenv("ALSOFT_DRIVERS")) return;
+        dir = std::filesystem::temp_directory_path() / ("racer-audio-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        wav = dir / "mix.wav";
+        const std::filesystem::path conf = dir / "alsoft.conf";
+        std::ofstream(conf) << "[wave]\nfile = " << wav.string() << "\n";
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+    }
+    ~WaveDriver()
+    {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
 
-const std::filesystem::path captureFile = ConfigureDriver();
+    std::filesystem::path dir;
+    std::filesystem::path wav;
+};
+
+const WaveDriver& Driver()
+{
+    static const WaveDriver driver;
+    return driver;
+}
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 } // namespace
 
-std::filesystem::path CaptureFile() { return captureFile; }
+std::filesystem::path CaptureFile() { return Driver().wav; }
 
 std::shared_ptr<const eng::AudioClip> Tone(std::string_view name, float seconds, float hz, float amplitude)
 {
@@ -50,9 +65,10 @@ std::shared_ptr<const eng::AudioClip> Tone(std::string_view name, float seconds,
     return eng::AudioClip::FromSamples(name, kRate, 1, std::move(samples));
 }
 
-AudioWorld::AudioWorld(eng::AudioOutput chosen)
-    : output(chosen), world(std::make_unique<eng::World>(1)), audio(&world->AddSubsystem<eng::Audio>(*world, chosen))
+AudioWorld::AudioWorld(eng::AudioOutput chosen) : output(chosen), world(std::make_unique<eng::World>(1))
 {
+    if (chosen == eng::AudioOutput::Device) Driver();
+    audio = &world->AddSubsystem<eng::Audio>(*world, chosen);
 }
 
 void AudioWorld::Advance(float seconds)

@@ -12,8 +12,8 @@ namespace audio_test {
 /// A mono sine tone at 44.1 kHz; `amplitude` 0..1 of full scale.
 std::shared_ptr<const eng::AudioClip> Tone(std::string_view name, float seconds, float hz, float amplitude = 0.5f);
 
-/// Where OpenAL Soft's wave writer leaves the mix when the device tests run on it; empty when
-/// another driver was chosen from outside.
+/// Where OpenAL Soft's wave writer leaves the mix when the device tests run on it (the file is
+/// written again each time a device opens); empty when another driver was chosen from outside.
 std::filesystem::path CaptureFile();
 
 /// A world with the audio service on the chosen output and a clock to move it on: silent output
@@ -24,7 +24,7 @@ struct AudioWorld {
 
     eng::AudioOutput output;
     std::unique_ptr<eng::World> world;
-    eng::Audio* audio;
+    eng::Audio* audio = nullptr;
 };
 
 } // namespace audio_test

@@ -2,11 +2,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiGallery.h"
 #include "engine/ui/UiFonts.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +85,33 @@ TEST_F(UiFixture, AMissingOrDamagedFontFileIsNamedAndTheBuiltInFontStandsIn)
     EXPECT_FALSE(eng::UiFonts::LooksLikeFont(bytes, why));
     EXPECT_FALSE(why.empty());
     std::filesystem::remove_all(dir);
+}
+
+TEST(UiGallery, ShowsEveryWidgetAndDrawsCleanlyAtEveryRatio)
+{
+    eng::World world(1);
+    world.AddSubsystem<eng::Input>(world);
+    auto& ui = world.AddSubsystem<eng::Ui>(world);
+    eng::Object& gallery = eng::BuildUiGallery(world);
+    EXPECT_GE(gallery.GetComponentsInChildren<eng::Button>().size(), 6u);
+    EXPECT_GE(gallery.GetComponentsInChildren<eng::Toggle>().size(), 2u);
+    EXPECT_GE(gallery.GetComponentsInChildren<eng::Slider>().size(), 2u);
+    EXPECT_GE(gallery.GetComponentsInChildren<eng::Scrollbar>().size(), 2u);
+    EXPECT_GE(gallery.GetComponentsInChildren<eng::InputField>().size(), 2u);
+    EXPECT_EQ(gallery.GetComponentsInChildren<eng::ScrollView>().size(), 1u);
+    const auto dropdowns = gallery.GetComponentsInChildren<eng::Dropdown>();
+    EXPECT_TRUE(std::any_of(dropdowns.begin(), dropdowns.end(), [](const eng::Dropdown* d) { return d->expanded(); }));
+    EXPECT_TRUE(ui.focusVisible());
+
+    eng::log::Capture capture;
+    for (glm::ivec2 size : {glm::ivec2(1920, 1080), glm::ivec2(2340, 1080), glm::ivec2(1440, 1080)}) {
+        world.Step(1);
+        const ImDrawData* data = ui.Draw(size.x, size.y);
+        ASSERT_NE(data, nullptr);
+        EXPECT_GT(data->TotalVtxCount, 1000);
+    }
+    EXPECT_FALSE(capture.Contains(eng::log::Level::Warning, "")) << "the gallery logged a warning";
+    EXPECT_FALSE(capture.Contains(eng::log::Level::Error, ""));
 }
 
 TEST(UiFonts, TheDebianFontFilesAreRealFonts)

@@ -12,11 +12,11 @@ struct Screen {
 
 class LayoutAtScreenSizes : public UiFixture, public ::testing::WithParamInterface<Screen> {};
 
-// Canvas units scale by the geometric mean of the width and height ratios to 1920x1080.
+// Canvas units scale so 1920x1080 fits the screen whole.
 TEST_P(LayoutAtScreenSizes, AnchorsHoldTheirCornersAndStretchesFillTheCanvas)
 {
     const Screen s = GetParam();
-    const float scale = std::sqrt((static_cast<float>(s.width) / 1920.0f) * (static_cast<float>(s.height) / 1080.0f));
+    const float scale = std::min(static_cast<float>(s.width) / 1920.0f, static_cast<float>(s.height) / 1080.0f);
     eng::Object& corner = world.CreateObject("TopRight", canvasObject);
     auto& badge = corner.AddComponent<eng::RectTransform>();
     badge.Place({1.0f, 1.0f}, {-40.0f, -30.0f}, {300.0f, 120.0f});
@@ -54,6 +54,18 @@ INSTANTIATE_TEST_SUITE_P(Ratios, LayoutAtScreenSizes,
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
 
+TEST(CanvasScale, ExpandFitsTheReferenceAndMatchBlendsWidthAndHeight)
+{
+    eng::Canvas canvas;
+    EXPECT_FLOAT_EQ(canvas.ScaleFor({2340.0f, 1080.0f}), 1.0f);                 // a tall phone gains width
+    EXPECT_FLOAT_EQ(canvas.ScaleFor({1440.0f, 1080.0f}), 0.75f);                // a tablet gains height
+    EXPECT_FLOAT_EQ(canvas.SizeFor({1440.0f, 1080.0f}).y, 1440.0f);
+    canvas.scaleMode = eng::CanvasScaleMode::MatchWidthOrHeight;
+    EXPECT_NEAR(canvas.ScaleFor({2340.0f, 1080.0f}), std::sqrt(2340.0f / 1920.0f), 1e-5f);
+    canvas.matchWidthOrHeight = 1.0f;
+    EXPECT_NEAR(canvas.ScaleFor({1440.0f, 1080.0f}), 1.0f, 1e-5f);
+}
+
 TEST_F(UiFixture, HitsFollowRotatedAndNestedRectangles)
 {
     // A 400x100 bar turned 90 degrees stands upright; a child at its local right end follows.
@@ -86,6 +98,26 @@ TEST_F(UiFixture, HitsFollowRotatedAndNestedRectangles)
     const eng::Object* hit = ui.Raycast(At(0, 0) + alongBar * -100.0f + across * 45.0f);
     EXPECT_EQ(hit, &wheel) << (hit ? hit->name() : "nothing");
     EXPECT_EQ(ui.Raycast(At(0, 0) + alongBar * -100.0f + across * 55.0f), nullptr);
+}
+
+TEST_F(UiFixture, AWidgetMovesOntoAnotherOnesScreenSpotAcrossParents)
+{
+    // The brake button takes the left button's spot, though they sit in different panels.
+    eng::Object& left = world.CreateObject("LeftPanel", canvasObject);
+    left.AddComponent<eng::RectTransform>().Place({0.0f, 0.0f}, {100.0f, 50.0f}, {600.0f, 400.0f});
+    eng::Object& right = world.CreateObject("RightPanel", canvasObject);
+    auto& rightRect = right.AddComponent<eng::RectTransform>();
+    rightRect.Place({1.0f, 0.0f}, {-100.0f, 50.0f}, {600.0f, 400.0f});
+    rightRect.scale = {0.5f, 0.5f};
+    auto& steerLeft = Widget<eng::UiImage>("Left", {0, 0}, {150, 150}, &left);
+    auto& brake = Widget<eng::UiImage>("Brake", {120, 0}, {150, 150}, &right);
+    ui.Layout({2340.0f, 1080.0f});
+    auto* brakeRect = brake.GetComponent<eng::RectTransform>();
+    brakeRect->SetScreenPosition(steerLeft.GetComponent<eng::RectTransform>()->screenPosition());
+    ui.Layout({2340.0f, 1080.0f});
+    const glm::vec2 want = steerLeft.GetComponent<eng::RectTransform>()->screenPosition();
+    EXPECT_NEAR(brakeRect->screenPosition().x, want.x, 1e-2f);
+    EXPECT_NEAR(brakeRect->screenPosition().y, want.y, 1e-2f);
 }
 
 TEST_F(UiFixture, ImagesKeepTheirFillAmountInRange)

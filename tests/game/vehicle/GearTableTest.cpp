@@ -76,10 +76,10 @@ TEST(GearTableTest, DefaultsGiveTheDocumentedSpeeds)
     EXPECT_EQ(shifts, (std::vector<int>{27, 55, 82, 110, 137, 165}));
     EXPECT_EQ(ratios, (std::vector<float>{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f}));
     // First gear: full ratio from standstill, 1/1.25 of it at the shift point.
-    EXPECT_FLOAT_EQ(car.gears[0].torqueCurve.Evaluate(0.0f), 4.35f);
-    EXPECT_FLOAT_EQ(car.gears[0].torqueCurve.Evaluate(27.0f), 4.35f / 1.25f);
-    EXPECT_FLOAT_EQ(car.gears[5].torqueCurve.Evaluate(165.0f), 0.85f);
-    EXPECT_FLOAT_EQ(car.gears[5].torqueCurve.Evaluate(500.0f), 0.05f);
+    EXPECT_FLOAT_EQ(car.engineTorqueCurve[0].Evaluate(0.0f), 4.35f);
+    EXPECT_FLOAT_EQ(car.engineTorqueCurve[0].Evaluate(27.0f), 4.35f / 1.25f);
+    EXPECT_FLOAT_EQ(car.engineTorqueCurve[5].Evaluate(165.0f), 0.85f);
+    EXPECT_FLOAT_EQ(car.engineTorqueCurve[5].Evaluate(500.0f), 0.05f);
     EXPECT_EQ(car.orgMaxSpeed, 220.0f);
     EXPECT_EQ(car.orgGearShiftingThreshold, 0.75f);
 }
@@ -113,7 +113,7 @@ TEST(GearTableTest, ATopSpeedBelowTheGearCountGivesNoFirstGearTorqueAndNoCrash)
     car.CreateGearCurves();
     ASSERT_EQ(car.gears.size(), 6u);
     EXPECT_EQ(car.gears[0].maxSpeed, 0);
-    for (const auto& gear : car.gears) EXPECT_TRUE(std::isfinite(gear.torqueCurve.Evaluate(10.0f)));
+    for (const AnimationCurve& curve : car.engineTorqueCurve) EXPECT_TRUE(std::isfinite(curve.Evaluate(10.0f)));
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+#include "View.h"
+
+#include "OrbitCamera.h"
+#include "StandInLooks.h"
+#include "ViewOverlay.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/SimulationServices.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowOptions.h"
+#include "engine/platform/WindowedRun.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/TextMesh.h"
+#include "engine/resources/ResourceCache.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
+#include "game/common/AiDifficulty.h"
+#include "game/common/PlayerData.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
+#include "game/scenes/RacerTemplates.h"
+#include "game/scenes/TrackBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+
+namespace racer {
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "racer view: %s\n", message.c_str());
+    return 1;
+}
+
+// A warm afternoon sun, high enough for short shadows beside the cars.
+void AddSun(eng::World& world)
+{
+    eng::Object& sun = world.CreateObject("Sun");
+    sun.transform().SetEulerAngles({48.0f, 35.0f, 0.0f});
+    auto& light = sun.AddComponent<eng::Light>();
+    light.type = eng::LightType::Directional;
+    light.color = {1.0f, 0.93f, 0.82f};
+    light.intensity = 1.25f;
+}
+
+void AddViewCamera(eng::World& world)
+{
+    eng::Object& object = world.CreateObject("ViewCamera");
+    object.SetTag("MainCamera");
+    auto& camera = object.AddComponent<eng::Camera>();
+    camera.fieldOfView = 55.0f;
+    camera.nearClipPlane = 0.3f;
+    camera.farClipPlane = 2500.0f;
+    auto& orbit = object.AddComponent<OrbitCamera>();
+    std::vector<Statistics*> racers = world.FindObjectsOfType<Statistics>();
+    // The player's car first, so key 1 and the start of the orbit show it.
+    std::stable_partition(racers.begin(), racers.end(), [](const Statistics* s) { return s->object().CompareTag("Player"); });
+    for (Statistics* racer : racers) orbit.targets.push_back(racer->object().handle());
+
+    eng::Object& overlay = world.CreateObject("Overlay", &object);
+    overlay.transform().SetLocalPosition({0.0f, 0.46f, 1.0f});
+    auto& text = overlay.AddComponent<eng::TextMesh>();
+    text.characterSize = 0.035f;
+    text.color = {1.0f, 1.0f, 1.0f, 0.9f};
+    overlay.AddComponent<ViewOverlay>();
+}
+
+} // namespace
+
+int RunView(const eng::Resources& resources, const ViewOptions& options, const eng::WindowOptions& windowOptions)
+{
+    const std::vector<std::string> tracks = TrackNames(resources);
+    if (std::find(tracks.begin(), tracks.end(), options.track) == tracks.end()) {
+        std::string known;
+        for (const std::string& name : tracks) known += (known.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "racer view: unknown track \"%s\"; known tracks: %s\n", options.track.c_str(), known.c_str());
+        return 2;
+    }
+    if (options.opponents < 0) {
+        std::fprintf(stderr, "racer view: --opponents must not be negative, not %d\n", options.opponents);
+        return 2;
+    }
+
+    // The window first and gone last: the renderer's GPU objects need its context.
+    eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(windowOptions, "Racer");
+    if (!window) return Fail(window.error().ToString());
+
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    PlayerData::LoadCurrency(*store);
+    store->SetString(keys::RaceType, "Circuit");
+    store->SetString(keys::AiDifficulty, AiDifficultyText(AiDifficulty::Hard));
+    store->SetInt(keys::Opponents, options.opponents);
+    store->SetInt(keys::Laps, 3);
+    store->SetString(keys::PlayerName, "You");
+    store->SetInt(keys::SelectedVehicle, 0);
+
+    RegisterGameComponents();
+
+    eng::World world(options.seed);
+    world.AddSubsystem<eng::ResourceCache>(&resources);
+    world.AddSubsystem<eng::StoreService>(*store);
+    world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
+    eng::AddSimulationServices(world);
+    if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
+        return Fail(added.error().ToString());
+    }
+    world.AddSubsystem<eng::SceneFiles>(world, resources);
+    world.AddScene("Empty", nullptr);
+    AddTrackScenes(world, resources);
+    struct LeaveTrack {
+        eng::World& world;
+        ~LeaveTrack() { (void)world.LoadSceneNow("Empty"); }
+    } leave{world};
+    if (const eng::Status loaded = world.LoadSceneNow(options.track); !loaded) return Fail(loaded.error().ToString());
+    world.Step(1);   // the race manager spawns the grid on its first frame
+    if (!HandPlayerToComputer(world)) return Fail("no player car on the grid of " + options.track);
+
+    AddStandInLooks(world);
+    AddSun(world);
+    AddViewCamera(world);
+    return eng::RunWindowed(world, **window, windowOptions);
+}
+
+} // namespace racer

@@ -1,0 +1,56 @@
+#include "engine/platform/WindowedRun.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/AppLoop.h"
+#include "engine/platform/Screenshots.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowFrameSource.h"
+#include "engine/platform/WindowOptions.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+Status AddWindowServices(World& world, Window& window, const WindowOptions& options, const std::filesystem::path& assetsDir)
+{
+    RendererSettings settings;
+    settings.shaderDir = assetsDir / "shaders";
+    settings.surface = &window;
+    settings.qualityLevel = options.QualityLevel(kDefaultQualityLevel);
+    Renderer& renderer = world.AddSubsystem<Renderer>(world, settings);
+    if (renderer.headless()) {
+        return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
+    }
+    world.AddSubsystem<Screenshots>(world, options.shots);
+    if (!options.script.empty() || !options.record.empty()) {
+        Input* input = world.GetSubsystem<Input>();
+        if (!input) input = &world.AddSubsystem<Input>(world);
+        if (!options.script.empty()) {
+            Result<InputTimeline> timeline = InputTimeline::Load(options.script);
+            if (!timeline) return timeline.error();
+            input->PlayScript(std::move(*timeline));
+        }
+        if (!options.record.empty()) input->StartRecording();
+    }
+    return {};
+}
+
+int RunWindowed(World& world, Window& window, const WindowOptions& options)
+{
+    Screenshots* shots = world.GetSubsystem<Screenshots>();
+    const bool untilShots = shots && !options.shots.empty();
+    WindowFrameSource frames(window, world, options.offscreen);
+    RunLoop(world, frames, [&] { return untilShots && shots->done(); });
+    world.SendApplicationQuit();
+    int status = shots && shots->failures() > 0 ? 1 : 0;
+    if (const Input* input = world.GetSubsystem<Input>(); input && !options.record.empty()) {
+        if (const Status saved = input->SaveRecording(options.record); !saved) {
+            log::Error("input recording: {}", saved.error().ToString());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace eng
