@@ -22,6 +22,7 @@
 #include "game/common/AiDifficulty.h"
 #include "game/common/PlayerData.h"
 #include "game/common/StoredKeys.h"
+#include "game/looks/RenderedModelBounds.h"
 #include "game/race/Statistics.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
@@ -89,6 +90,8 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
         return 2;
     }
 
+    // Wheel models turn about the centre of what is drawn of them.
+    const RenderedModelBounds modelBounds;
     // The window first and gone last: the renderer's GPU objects need its context.
     eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(windowOptions, "Racer");
     if (!window) return Fail(window.error().ToString());
