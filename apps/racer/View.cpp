@@ -1,12 +1,13 @@
 #include "View.h"
 
 #include "OrbitCamera.h"
+#include "StandInEngineSound.h"
 #include "StandInLooks.h"
 #include "ViewOverlay.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowOptions.h"
@@ -110,8 +111,8 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     eng::World world(options.seed);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(*store);
-    world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
     eng::AddSimulationServices(world);
+    world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
         return Fail(added.error().ToString());
     }
@@ -129,6 +130,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     AddStandInLooks(world);
     AddSun(world);
     AddViewCamera(world);
+    StandInEngineSound::AddToCars(world, resources);
     return eng::RunWindowed(world, **window, windowOptions);
 }
 

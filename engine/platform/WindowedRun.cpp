@@ -23,16 +23,15 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
-    if (!options.script.empty() || !options.record.empty()) {
-        Input* input = world.GetSubsystem<Input>();
-        if (!input) input = &world.AddSubsystem<Input>(world);
-        if (!options.script.empty()) {
-            Result<InputTimeline> timeline = InputTimeline::Load(options.script);
-            if (!timeline) return timeline.error();
-            input->PlayScript(std::move(*timeline));
-        }
-        if (!options.record.empty()) input->StartRecording();
+    // The window's events reach the game through Input, as a script's do.
+    Input* input = world.GetSubsystem<Input>();
+    if (!input) input = &world.AddSubsystem<Input>(world);
+    if (!options.script.empty()) {
+        Result<InputTimeline> timeline = InputTimeline::Load(options.script);
+        if (!timeline) return timeline.error();
+        input->PlayScript(std::move(*timeline));
     }
+    if (!options.record.empty()) input->StartRecording();
     return {};
 }
 
