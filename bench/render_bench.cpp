@@ -83,7 +83,6 @@ struct Scene {
         renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
 
         static const eng::Resources resources(RACER_ASSETS_DIR);
-        DRV_GroundMaterials::UseResources(&resources);
         eng::Result<Track> track = Track::Load(resources, "tracks/Coastway");
         if (!track) {
             std::fprintf(stderr, "%s\n", track.error().ToString().c_str());
