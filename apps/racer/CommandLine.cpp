@@ -164,6 +164,10 @@ int RunCommandLine(int argc, const char* const* argv)
     addCommonOptions(view);
     view->add_option("--track", viewOptions.track, "track to race on")->required();
     view->add_option("--opponents", viewOptions.opponents, "computer opponents")->capture_default_str();
+    view->add_option("--vehicle", viewOptions.vehicle, "the player's vehicle by name (default: the track's first)");
+    view->add_option("--camera", viewOptions.camera, "orbit (circles the car), chase (behind it) or closeup (beside it, still)")
+        ->check(CLI::IsMember({"orbit", "chase", "closeup"}))
+        ->capture_default_str();
     windowOptions.AddTo(*view);
 
     try {

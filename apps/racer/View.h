@@ -13,6 +13,8 @@ namespace racer {
 struct ViewOptions {
     std::string track;     // --track NAME
     int opponents = 7;     // --opponents N
+    std::string vehicle;   // --vehicle NAME: the player's car; empty = the track's first
+    std::string camera = "orbit";   // --camera orbit | chase | closeup
     std::uint64_t seed = 1;
 };
 
