@@ -14,6 +14,7 @@ struct ViewOptions {
     std::string track;     // --track NAME
     int opponents = 7;     // --opponents N
     std::uint64_t seed = 1;
+    bool uiGallery = false;   // --ui-gallery: every UI widget in every state instead of a race
 };
 
 /// Runs the viewer; returns the exit status (2 for bad arguments, 1 when the window, the renderer
