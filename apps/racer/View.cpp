@@ -17,6 +17,7 @@
 #include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
+#include "engine/ui/UiGallery.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
 #include "game/common/AiDifficulty.h"
@@ -76,10 +77,25 @@ void AddViewCamera(eng::World& world, const std::string& mode)
     overlay.AddComponent<ViewOverlay>();
 }
 
+// The widget gallery alone: no race, just every widget over a plain backdrop.
+int RunGallery(const eng::Resources& resources, const ViewOptions& options, const eng::WindowOptions& windowOptions)
+{
+    eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(windowOptions, "Racer - UI gallery");
+    if (!window) return Fail(window.error().ToString());
+    eng::World world(options.seed);
+    world.AddSubsystem<eng::Input>(world);
+    if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
+        return Fail(added.error().ToString());
+    }
+    eng::BuildUiGallery(world);
+    return eng::RunWindowed(world, **window, windowOptions);
+}
+
 } // namespace
 
 int RunView(const eng::Resources& resources, const ViewOptions& options, const eng::WindowOptions& windowOptions)
 {
+    if (options.uiGallery) return RunGallery(resources, options, windowOptions);
     const std::vector<std::string> tracks = TrackNames(resources);
     if (std::find(tracks.begin(), tracks.end(), options.track) == tracks.end()) {
         std::string known;

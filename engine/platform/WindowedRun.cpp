@@ -9,6 +9,7 @@
 #include "engine/platform/WindowFrameSource.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace eng {
 
@@ -23,15 +24,21 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
-    // The window's events reach the game through Input, as a script's do.
+    // Input before the UI, so pointers are sampled before they are dispatched.
     Input* input = world.GetSubsystem<Input>();
     if (!input) input = &world.AddSubsystem<Input>(world);
-    if (!options.script.empty()) {
-        Result<InputTimeline> timeline = InputTimeline::Load(options.script);
-        if (!timeline) return timeline.error();
-        input->PlayScript(std::move(*timeline));
+    input->SetMap(InputMap::LoadOrDefault(assetsDir / "input" / "InputMap.json"));
+    const glm::ivec2 drawable = window.drawableSize();
+    input->SetScreenSize(drawable.x, drawable.y);
+    if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
+    if (!options.script.empty() || !options.record.empty()) {
+        if (!options.script.empty()) {
+            Result<InputTimeline> timeline = InputTimeline::Load(options.script);
+            if (!timeline) return timeline.error();
+            input->PlayScript(std::move(*timeline));
+        }
+        if (!options.record.empty()) input->StartRecording();
     }
-    if (!options.record.empty()) input->StartRecording();
     return {};
 }
 
