@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,14 +66,13 @@ eng::AudioSource& StandInEngineSound::AddLayer(std::string_view clip)
 
 void StandInEngineSound::Start()
 {
-    car = eng::Handle<DRV_CarControllerV3>(GetComponent<DRV_CarControllerV3>());
     onLayer = eng::Handle<eng::AudioSource>(&AddLayer(onThrottleClip));
     offLayer = eng::Handle<eng::AudioSource>(&AddLayer(offThrottleClip));
 }
 
 void StandInEngineSound::Update()
 {
-    const DRV_CarControllerV3* controller = car.Get();
+    const auto* controller = GetComponent<DRV_CarControllerV3>();
     eng::AudioSource* on = onLayer.Get();
     eng::AudioSource* off = offLayer.Get();
     if (!controller || !on || !off) return;

@@ -1,13 +1,13 @@
 #include "View.h"
 
 #include "OrbitCamera.h"
+#include "StandInEngineSound.h"
 #include "StandInLooks.h"
 #include "ViewOverlay.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/EngineComponents.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowOptions.h"
@@ -15,21 +15,18 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/TextMesh.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
-#include "game/ai/AiComponents.h"
+#include "engine/store/StoreService.h"
 #include "game/common/AiDifficulty.h"
-#include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
-#include "game/frontend/PlayerData.h"
-#include "game/race/RaceComponents.h"
+#include "game/common/PlayerData.h"
 #include "game/race/Statistics.h"
+#include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackBuilder.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
-#include "game/vehicle/DRV_Settings.h"
-#include "game/vehicle/VehicleComponents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,26 +34,6 @@
 
 namespace racer {
 namespace {
-
-// The process-wide services the race reads, pointed at this run's store and assets.
-struct RaceServices {
-    RaceServices(eng::SettingsStore& store, const eng::Resources& resources)
-    {
-        PlayerData::UseStore(&store);
-        GameStore::Use(&store);
-        DRV_Settings::UseResources(&resources);
-        DRV_GroundMaterials::UseResources(&resources);
-    }
-    ~RaceServices()
-    {
-        PlayerData::UseStore(nullptr);
-        GameStore::Use(nullptr);
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
-    }
-    RaceServices(const RaceServices&) = delete;
-    RaceServices& operator=(const RaceServices&) = delete;
-};
 
 int Fail(const std::string& message)
 {
@@ -118,8 +95,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     if (!window) return Fail(window.error().ToString());
 
     const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
-    RaceServices services(*store, resources);
-    PlayerData::LoadCurrency();
+    PlayerData::LoadCurrency(*store);
     store->SetString(keys::RaceType, "Circuit");
     store->SetString(keys::AiDifficulty, AiDifficultyText(AiDifficulty::Hard));
     store->SetInt(keys::Opponents, options.opponents);
@@ -127,13 +103,12 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     store->SetString(keys::PlayerName, "You");
     store->SetInt(keys::SelectedVehicle, 0);
 
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
-    RegisterRaceComponents();
-    RegisterAiComponents();
+    RegisterGameComponents();
 
     eng::World world(options.seed);
     world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
+    world.AddSubsystem<eng::ResourceCache>(&resources);
+    world.AddSubsystem<eng::StoreService>(*store);
     eng::AddSimulationServices(world);
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
         return Fail(added.error().ToString());
@@ -152,6 +127,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     AddStandInLooks(world);
     AddSun(world);
     AddViewCamera(world);
+    StandInEngineSound::AddToCars(world, resources);
     return eng::RunWindowed(world, **window, windowOptions);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/platform/WindowedRun.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -23,6 +24,12 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
+    // In a window the game is heard: the audio moves from the silent output to the device, or
+    // says once that there is none and stays silent.
+    Audio* audio = world.GetSubsystem<Audio>();
+    if (!audio) audio = &world.AddSubsystem<Audio>(world);
+    audio->SetAssetsDir(assetsDir);
+    audio->SetOutput(AudioOutput::Device);
     if (!options.script.empty() || !options.record.empty()) {
         Input* input = world.GetSubsystem<Input>();
         if (!input) input = &world.AddSubsystem<Input>(world);
