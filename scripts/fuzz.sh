@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
     rc=0
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1 || rc=$?
-    grep -E "^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY" "$log" || true
+    grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY" "$log" || true
     [ "$rc" -eq 0 ] || status=1
     edges=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || echo "?")
     runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo "?")

@@ -7,6 +7,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 
+echo "== layers"
+bash scripts/check-layers.sh
+
 echo "== release build and tests"
 cmake --preset release -DRACER_WERROR=ON
 cmake --build --preset release --parallel "$jobs"

@@ -21,8 +21,8 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
 #include "game/common/AiDifficulty.h"
-#include "game/common/StoredKeys.h"
 #include "game/common/PlayerData.h"
+#include "game/common/StoredKeys.h"
 #include "game/race/Statistics.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
@@ -106,9 +106,9 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     RegisterGameComponents();
 
     eng::World world(options.seed);
-    world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(*store);
+    world.AddSubsystem<eng::Input>(world);   // first: the frame begins with the input sampled
     eng::AddSimulationServices(world);
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
         return Fail(added.error().ToString());

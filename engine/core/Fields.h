@@ -32,9 +32,11 @@ struct Limits {
     double high;
 };
 
-/// Visits the designer-set fields of a component (or of a record inside one). One declaration
-/// of a component's fields serves scene and template loading and the remapping of references
-/// when an object hierarchy is copied. Leaves inside a list are visited with an empty name.
+/// Visits the fields of a component (or of a record inside one): the designer-set ones (Field),
+/// which scene and template files set and copies remap, and the references the component sets
+/// itself while it runs (RuntimeField), which copies remap and files never set. State a component
+/// only computes is not described at all: a copy takes it with the component. Leaves inside a
+/// list are visited with an empty name.
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -50,6 +52,9 @@ public:
     /// An enumeration stored by member name; `names[i]` is the name of value i.
     virtual void Enum(std::string_view name, std::int32_t& value, std::span<const std::string_view> names) = 0;
     virtual void Reference(std::string_view name, HandleBase& handle, const ReferenceTarget& target) = 0;
+    /// A reference set at run time. Loaders leave it alone (so a file naming it is refused as an
+    /// unknown field); copies remap it.
+    virtual void RuntimeReference(std::string_view /*name*/, HandleBase& /*handle*/, const ReferenceTarget& /*target*/) {}
 
     /// A nested record; returns false when the visitor wants to skip it.
     virtual bool BeginRecord(std::string_view name) = 0;
@@ -154,6 +159,21 @@ void Field(FieldVisitor& v, std::string_view name, T& value, Limits limits)
         v.Within(name, numbers, limits);
     } else {
         static_assert(sizeof(T) == 0, "limits apply to numbers only");
+    }
+}
+
+/// Visits a reference, or a list of them, that the component sets itself while it runs: remapped
+/// when its hierarchy is copied, never read from a file.
+template <typename T>
+void RuntimeField(FieldVisitor& v, std::string_view name, T& value)
+{
+    if constexpr (detail::IsHandle<T>::value) {
+        v.RuntimeReference(name, value, ReferenceTargetOf<typename detail::IsHandle<T>::Target>::value);
+    } else if constexpr (detail::IsVector<T>::value) {
+        static_assert(detail::IsHandle<typename T::value_type>::value, "runtime fields are references");
+        for (auto& element : value) RuntimeField(v, name, element);
+    } else {
+        static_assert(sizeof(T) == 0, "runtime fields are references; computed state is not described");
     }
 }
 

@@ -48,6 +48,11 @@ std::uint32_t Layers::Mask(std::initializer_list<std::string_view> layerNames) c
     return mask;
 }
 
+std::uint32_t Layers::CollidesWith(int layer) const
+{
+    return layer >= 0 && layer < kCount ? matrix[static_cast<std::size_t>(layer)] : 0u;
+}
+
 bool Layers::Collides(int a, int b) const
 {
     if (a < 0 || a >= kCount || b < 0 || b >= kCount) return false;

@@ -28,6 +28,8 @@ public:
     std::uint32_t Mask(std::initializer_list<std::string_view> names) const;
 
     bool Collides(int a, int b) const;
+    /// The layers `layer` collides with, one bit each; none for a layer out of range.
+    std::uint32_t CollidesWith(int layer) const;
     void SetCollides(int a, int b, bool collide);
 
 private:

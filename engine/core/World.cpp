@@ -253,6 +253,10 @@ public:
             if (auto it = map.find(raw); it != map.end()) handle = it->second;
         }
     }
+    void RuntimeReference(std::string_view name, HandleBase& handle, const ReferenceTarget& target) override
+    {
+        Reference(name, handle, target);
+    }
 
 private:
     const CopyMap& map;

@@ -158,13 +158,16 @@ void WheelCollider::Step(float dt, PhysicsWorld& physics, Rigidbody& rigidbody)
     // hard landing, a kerb at speed) still finds the road and the end stop pushes it back out.
     const float margin = r;
     const Vec3 origin = mount + up * margin;
+    // A tyre stands only on what its car may touch: never on a body its layer passes through
+    // (a ghost, or a racer put back on the road or knocked out, passing through the others).
+    const std::uint32_t layers = groundLayers & world().layers().CollidesWith(object().layer());
     std::optional<RaycastHit> found;
     float hang = 0.0f;   // wheel centre below the mount; negative past full compression
     if (probe == WheelProbe::Sphere) {
-        found = physics.SphereCast(origin, r, down, travel + margin, groundLayers, QueryTriggers::Ignore, &rigidbody);
+        found = physics.SphereCast(origin, r, down, travel + margin, layers, QueryTriggers::Ignore, &rigidbody);
         if (found) hang = found->distance - margin;
     } else {
-        found = physics.Raycast(origin, down, travel + margin + r, groundLayers, QueryTriggers::Ignore, &rigidbody);
+        found = physics.Raycast(origin, down, travel + margin + r, layers, QueryTriggers::Ignore, &rigidbody);
         if (found) hang = found->distance - margin - r;
     }
     if (!found || !(Dot(found->normal, up) > kMinGroundCosine)) {

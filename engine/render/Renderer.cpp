@@ -80,8 +80,14 @@ bool Renderer::Capture(Image& out) { return backend->Capture(out); }
 
 std::span<Camera* const> Renderer::camerasInOrder()
 {
+    // An insertion sort: stable, and unlike std::stable_sort it needs no buffer (a handful of cameras).
     ordered.assign(cameraList.begin(), cameraList.end());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (std::size_t k = 1; k < ordered.size(); ++k) {
+        Camera* c = ordered[k];
+        std::size_t j = k;
+        for (; j > 0 && ordered[j - 1]->depth > c->depth; --j) ordered[j] = ordered[j - 1];
+        ordered[j] = c;
+    }
     return ordered;
 }
 

@@ -9,7 +9,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/ai/Brakezone.h"
 #include "game/ai/DRV_AICarController.h"
+#include "game/race/ProgressTracker.h"
 #include "game/race/RaceManager.h"
+#include "game/vehicle/DRV_WheelCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,15 @@ constexpr float kRespawnIgnoreCollision = 3.0f;
 constexpr float kCloseAhead = 5.0f;        // metres: a racer this close ahead slows the one behind
 constexpr float kPassedDistance = 5.0f;    // metres behind: the overtaken racer has been passed
 constexpr float kLostDistance = 20.0f;     // metres away: the overtaken racer has been lost
+constexpr float kGravity = 9.81f;
+constexpr float kBoostThrottle = 0.5f;     // nitro only with the throttle at least this open
+// Share of the cornering grip counted on for braking into a zone: room for the turn-in and for
+// brakes that do not hold every wheel at its peak.
+constexpr float kBrakingShare = 0.75f;
+// Share of the tyres' grip each level drives on: the hardest drivers go to the car's limit.
+constexpr float kEasyGripShare = 0.8f;
+constexpr float kMediumGripShare = 0.9f;
+constexpr float kHardGripShare = 0.97f;
 
 enum class Side { Front, Left, Right };
 
@@ -61,18 +72,21 @@ void OpponentControl::SetDifficulty(AiDifficulty level)
         brakeSensitivity = 0.5f;
         accelerationWander = random.Range(0.5f, 0.75f);
         nitroProbability = random.Range(0.0f, 0.25f);
+        cornerGripShare = kEasyGripShare;
         break;
     case AiDifficulty::Meduim:
         accelerationSensitivity = 0.8f;
         brakeSensitivity = 0.8f;
         accelerationWander = random.Range(0.1f, 0.25f);
         nitroProbability = random.Range(0.25f, 0.75f);
+        cornerGripShare = kMediumGripShare;
         break;
     case AiDifficulty::Hard:
         accelerationSensitivity = 1.0f;
         brakeSensitivity = 1.0f;
         accelerationWander = 0.0f;
         nitroProbability = random.Range(0.5f, 1.0f);
+        cornerGripShare = kHardGripShare;
         break;
     }
 }
@@ -198,6 +212,7 @@ void OpponentControl::Navigate()
         topSpeed = car->maxspeed;
     }
     if (brakezone || record.knockedOut) topSpeed = brakeSpeed;
+    zoneSeen = false;   // the contacts of the coming step gather the zones afresh
     if (car && !car->canControl) return;
 
     target = record.target;
@@ -209,7 +224,18 @@ void OpponentControl::Navigate()
     const eng::Rigidbody* body = Body();
     spinningAngle = (body ? eng::Magnitude(body->angularVelocity()) : 0.0f) * cautionAmount;
     cautionRequired = eng::InverseLerp(0.0f, cautionAngle, std::max(spinningAngle, aproachingAngle));
-    requiredSpeed = eng::Lerp(topSpeed, topSpeed * cautionSpeed, cautionRequired);
+    // The route turns by the approaching angle over the look-ahead: a bend of radius look-ahead /
+    // angle, which this car's own tyres hold at sqrt(grip · g · radius). A spinning car slows
+    // further, down to `cautionSpeed` of that at full spin.
+    const auto* tracker = GetComponent<ProgressTracker>();
+    const float lookAhead = tracker ? tracker->lookAheadForSpeedOffset +
+                                          tracker->lookAheadForSpeedFactor * std::fabs(currentSpeed) / eng::kKmhPerMs
+                                    : eng::Distance(aim->transform().position(), pose.position());
+    const float turn = std::max(aproachingAngle * eng::kDeg2Rad, 1e-3f);
+    const float grip = DrivingGrip();
+    bendSpeed = grip > 0.0f ? std::sqrt(grip * kGravity * std::max(lookAhead, 1.0f) / turn) * eng::kKmhPerMs : topSpeed;
+    const float spin = eng::InverseLerp(0.0f, cautionAngle, spinningAngle);
+    requiredSpeed = eng::Lerp(1.0f, cautionSpeed, spin) * std::min(topSpeed, bendSpeed);
     // A racer close ahead halves the speed sought, once for each forward sensor that sees it, so a
     // car queueing into a corner does not push the one in front off the road.
     for (int k = 0; k < closeRacersAhead; ++k) requiredSpeed *= 0.5f;
@@ -250,6 +276,8 @@ void OpponentControl::FeedInput(float motor, float brake, float steer)
         car->brakeInput = brakeValue;
         car->handbrakeInput = 0.0f;
         car->steerInput = steering;
+        // The nitro burns only while the driver is on the throttle, never into a braking zone.
+        if (usingNitro) car->boostInput = motorInput >= kBoostThrottle && brakeValue <= 0.0f ? 1.0f : 0.0f;
     }
 }
 
@@ -302,10 +330,42 @@ eng::Routine OpponentControl::Reverse()
 
 eng::Routine OpponentControl::UseNitro(float time)
 {
-    // Only the race kit's own car and motorbike controllers take nitro from here, for `time`
-    // seconds; this game's vehicles are DRV_CarControllerV3s, which get none.
-    static_cast<void>(time);
-    co_return;
+    DRV_CarControllerV3* car = drv_controller.Get();
+    const Statistics* record = stats.Get();
+    if (!isActiveAndEnabled() || (record && record->knockedOut) || !car || !car->useNOS || usingNitro) co_return;
+    if (somethingFront) co_return;
+    usingNitro = true;
+    co_await eng::WaitSeconds{time};
+    usingNitro = false;
+    if (DRV_CarControllerV3* still = drv_controller.Get()) still->boostInput = 0.0f;
+}
+
+float OpponentControl::CornerGrip()
+{
+    if (cornerGrip > 0.0f) return cornerGrip;
+    const DRV_CarControllerV3* car = drv_controller.Get();
+    if (!car) return 0.0f;
+    float least = 0.0f;
+    for (const auto& handle : car->allWheelColliders) {
+        const DRV_WheelCollider* wheel = handle.Get();
+        if (!wheel) continue;
+        if (!wheel->started()) return 0.0f;   // its curves are not the tyre's yet: ask again later
+        // The curve as the tyre brings it: the ground row rewrites its stiffness every step.
+        DRV_WheelCollider::FrictionCurve curve = wheel->sidewaysFrictionCurve;
+        curve.stiffness = wheel->sidewaysTyreStiffness;
+        const float peak = curve.Peak();
+        if (peak > 0.0f && (least <= 0.0f || peak < least)) least = peak;
+    }
+    cornerGrip = least;
+    return cornerGrip;
+}
+
+float OpponentControl::DrivingGrip() { return CornerGrip() * cornerGripShare; }
+
+float OpponentControl::ForOwnGrip(float speed, float grip)
+{
+    const float own = DrivingGrip();
+    return grip > 0.0f && own > 0.0f ? speed * std::sqrt(own / grip) : speed;
 }
 
 // ---------------------------------------------------------------- contacts
@@ -333,14 +393,30 @@ void OpponentControl::OnTriggerEnter(const eng::TriggerContact& contact)
 void OpponentControl::OnTriggerStay(const eng::TriggerContact& contact)
 {
     if (const auto* zone = contact.other.object().GetComponent<Brakezone>()) {
+        float speed = ForOwnGrip(zone->targetSpeed, zone->grip);
+        if (zone->dueAt != eng::Zero) {
+            // Still this far from where the speed is due: brake towards it, no sooner than needed.
+            const Vec3 gap = zone->dueAt - transform().position();
+            const float left = eng::Magnitude(Vec3(gap.x, 0.0f, gap.z));
+            const float deceleration = DrivingGrip() * kGravity * kBrakingShare;
+            const float due = speed / eng::kKmhPerMs;
+            speed = std::sqrt(due * due + 2.0f * deceleration * left) * eng::kKmhPerMs;
+        }
+        // Inside several zones at once the slowest speed holds.
+        brakeSpeed = brakezone && zoneSeen ? std::min(brakeSpeed, speed) : speed;
         brakezone = true;
-        brakeSpeed = zone->targetSpeed;
+        zoneSeen = true;
     }
 }
 
 void OpponentControl::OnTriggerExit(const eng::TriggerContact& contact)
 {
-    if (contact.other.object().GetComponent<Brakezone>()) brakezone = false;
+    if (const auto* zone = contact.other.object().GetComponent<Brakezone>()) {
+        brakezone = false;
+        // What a knocked-out racer keeps as its cap is the zone's own speed, not the allowance
+        // for braking into it.
+        if (zone->dueAt != eng::Zero) brakeSpeed = ForOwnGrip(zone->targetSpeed, zone->grip);
+    }
 }
 
 // ---------------------------------------------------------------- helpers
@@ -374,8 +450,6 @@ void OpponentControl::Describe(eng::FieldVisitor& v)
 {
     eng::Field(v, "difficulty", difficulty);
     eng::Field(v, "aiState", aiState);
-    eng::Field(v, "stats", stats);
-    eng::Field(v, "drv_controller", drv_controller);
     eng::Field(v, "accelerationSensitivity", accelerationSensitivity);
     eng::Field(v, "accelerationWander", accelerationWander);
     eng::Field(v, "accelerationFluctationRate", accelerationFluctationRate);
@@ -397,31 +471,9 @@ void OpponentControl::Describe(eng::FieldVisitor& v)
     eng::Field(v, "angleDistance", angleDistance);
     eng::Field(v, "sensorHeight", sensorHeight);
     eng::Field(v, "respawnTime", respawnTime);
-    eng::Field(v, "target", target);
-    eng::Field(v, "overtakeTarget", overtakeTarget);
-    eng::Field(v, "offsetTargetPos", offsetTargetPos);
-    eng::Field(v, "steerVector", steerVector);
-    eng::Field(v, "newSteer", newSteer);
-    eng::Field(v, "avoidanceSteer", avoidanceSteer);
-    eng::Field(v, "avoidOffset", avoidOffset);
-    eng::Field(v, "randomValue", randomValue);
-    eng::Field(v, "requiredSpeed", requiredSpeed);
-    eng::Field(v, "aproachingAngle", aproachingAngle);
-    eng::Field(v, "spinningAngle", spinningAngle);
-    eng::Field(v, "cautionRequired", cautionRequired);
-    eng::Field(v, "throttleSensitvity", throttleSensitvity);
-    eng::Field(v, "throttle", throttle);
-    eng::Field(v, "targetAngle", targetAngle);
-    eng::Field(v, "stuckTimer", stuckTimer);
-    eng::Field(v, "reverseTimer", reverseTimer);
-    eng::Field(v, "topSpeed", topSpeed);
-    eng::Field(v, "currentSpeed", currentSpeed);
-    eng::Field(v, "brakeSpeed", brakeSpeed);
-    eng::Field(v, "overtakeCounter", overtakeCounter);
-    eng::Field(v, "overtakeNow", overtakeNow);
-    eng::Field(v, "reverse", reverse);
-    eng::Field(v, "somethingFront", somethingFront);
-    eng::Field(v, "somethingLeft", somethingLeft);
-    eng::Field(v, "somethingRight", somethingRight);
-    eng::Field(v, "brakezone", brakezone);
+    // Found and worked out as it drives: copies remap the references, files set none of it.
+    eng::RuntimeField(v, "stats", stats);
+    eng::RuntimeField(v, "drv_controller", drv_controller);
+    eng::RuntimeField(v, "target", target);
+    eng::RuntimeField(v, "overtakeTarget", overtakeTarget);
 }

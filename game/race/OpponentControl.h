@@ -48,7 +48,7 @@ public:
     float avoidanceSensitivity = 0.1f;
     float maxWanderDistance = 3.0f;          // metres
     float wanderRate = 0.1f;                 // time scale of the wander noise
-    float cautionSpeed = 0.3f;               // share of the top speed at full caution
+    float cautionSpeed = 0.3f;               // share of the bend's speed kept at full spin
     float overtakeStrength = 1.5f;           // metres aside while overtaking
     float nitroProbability = 0.5f;
     float cautionAngle = 45.0f;              // degrees at which caution is full
@@ -89,8 +89,16 @@ public:
     bool somethingLeft = false;
     bool somethingRight = false;
     bool brakezone = false;
+    // Friction of the car's tyres on the ground corner speeds are worked out for: the least peak
+    // sideways grip of its wheels. Read from the wheels on first use; 0 until then.
+    float cornerGrip = 0.0f;
+    float cornerGripShare = 1.0f;            // of cornerGrip the driver counts on; set by the level
+    float bendSpeed = 0.0f;                  // km/h this car's tyres hold on the bend ahead
+    bool usingNitro = false;                 // a UseNitro run holds the boost
+    bool zoneSeen = false;                   // a zone's contact set brakeSpeed since the last step
 
-    /// Stores the level and sets the throttle gains, the fluctuating share and the nitro chance for it.
+    /// Stores the level and sets the throttle gains, the fluctuating share, the nitro chance and the
+    /// share of the tyres' grip it drives on.
     void SetDifficulty(AiDifficulty level);
     /// With randomBehaviour, draws the wander and fluctuation rates.
     void RandomizeAIBehaviour();
@@ -102,8 +110,16 @@ public:
     void EndOvertake();
     /// Backs up for 3 s.
     eng::Routine Reverse();
-    /// Nitro for `time` seconds on the race kit's own controllers; a DRV_CarControllerV3 gets none.
+    /// Nitro for `time` seconds: on a DRV_CarControllerV3 that carries it (`useNOS`), boost while
+    /// the throttle is well open; none into a racer right ahead.
     eng::Routine UseNitro(float time);
+    /// `speed`, set for tyres of friction `grip`, for the grip this driver counts on: corner
+    /// speeds go as the square root of the grip. Unchanged when either grip is unknown.
+    float ForOwnGrip(float speed, float grip);
+    /// `cornerGrip`, read from the wheels the first time they can tell.
+    float CornerGrip();
+    /// The grip the driver counts on: cornerGrip × cornerGripShare.
+    float DrivingGrip();
     void CheckIfStuck();
     /// Asks the race to put the racer back at its last passed route node.
     void RespawnRacer();

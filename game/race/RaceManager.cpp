@@ -129,6 +129,11 @@ void RaceManager::Describe(eng::FieldVisitor& v)
     eng::Field(v, "showStartingGrid", showStartingGrid);
     eng::Field(v, "timeTrialAutoDrive", timeTrialAutoDrive);
     eng::Field(v, "AICarParth", AICarParth);
+    // Set up by the race as it runs.
+    eng::RuntimeField(v, "player", player);
+    eng::RuntimeField(v, "activeGhostCar", activeGhostCar);
+    eng::RuntimeField(v, "eliminationList", eliminationList);
+    eng::RuntimeField(v, "spawnpoints", spawnpoints);
 }
 
 void RaceManager::OnCreate()

@@ -1,5 +1,6 @@
 #include "game/scenes/TrackBuilder.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/nav/NavMesh.h"
@@ -46,6 +47,9 @@ constexpr float kTriggerHeight = 6.0f;      // gates reach from just below the r
 constexpr float kTriggerDepth = 2.0f;       // along the road: no car passes it between two steps
 constexpr float kNitroLead = 30.0f;         // into a straight before the nitro spot
 constexpr float kNitroDepth = 4.0f;
+constexpr float kLeadSpeedKmh = 320.0f;    // brake-zone lead-ins reach back far enough to stop a car this fast
+constexpr float kMaxLead = 400.0f;         // metres: the longest lead-in
+constexpr float kLeadBoxLength = 40.0f;    // longest box of a lead-in
 // The reference pace is what good grip allows; the slowest cars on the list lap up to 1.7 times
 // slower on the hilly tracks, so each checkpoint gives twice the pace time.
 constexpr float kCheckpointSlack = 2.0f;
@@ -107,6 +111,7 @@ public:
         world.CreateObject("RaceUI").AddComponent<RaceUI>();
         world.CreateObject("CameraManager").AddComponent<CameraManager>();
         world.CreateObject("SoundManager").AddComponent<SoundManager>();
+        IgnoreCollisionLayer();
 
         TrackMeshes meshes = BuildTrackMeshes(track, layout);
         Geometry(meshes);
@@ -122,6 +127,18 @@ public:
     }
 
 private:
+    // Cars on "IgnoreCollision" (a ghost, a racer just put back on the road or knocked out) pass
+    // through the racers and through each other, and keep to the ground inside the barriers.
+    void IgnoreCollisionLayer()
+    {
+        eng::Layers& layers = world.layers();
+        layers.Declare(TrackObjects::kBarrierLayer);
+        const int ignore = layers.NameToLayer("IgnoreCollision");
+        for (const std::string_view other : {"Default", "IgnoreCollision"}) {
+            layers.SetCollides(ignore, layers.NameToLayer(other), false);
+        }
+    }
+
     void Geometry(TrackMeshes& meshes)
     {
         eng::Object& root = Inactive(world, TrackObjects::kGeometry);
@@ -135,7 +152,9 @@ private:
             collider.sharedMaterial = DRV_GroundMaterials::Of(world).PhysicsMaterialNamed(part.surface);
         }
         if (!meshes.barriers.indices.empty()) {
-            auto& walls = world.CreateObject(TrackObjects::kBarriers, &root).AddComponent<eng::MeshCollider>();
+            eng::Object& barriers = world.CreateObject(TrackObjects::kBarriers, &root);
+            barriers.SetLayer(world.layers().NameToLayer(TrackObjects::kBarrierLayer));
+            auto& walls = barriers.AddComponent<eng::MeshCollider>();
             walls.sharedMesh = std::make_shared<const eng::TriangleMesh>(std::move(meshes.barriers));
         }
         if (!layout.props.empty()) {
@@ -237,33 +256,64 @@ private:
             // Both kinds of computer driver read the same zone.
             const float speed = std::round(zone.targetSpeedKmh);
             box.AddComponent<DRV_AIBrakeZone>().targetSpeed = speed;
-            box.AddComponent<Brakezone>().targetSpeed = speed;
+            OpponentsZone(box, speed).dueAt = to.centre;
             container.brakeZones.emplace_back(&box);
-            // Round the corner only the race opponents' zone goes on: it holds their speed while
-            // they are inside any box, where the waypoint driver's would end at the first box's exit.
+            // Before the zone only the race opponents' zone goes on, for cars faster than the pace:
+            // back to where a car at kLeadSpeedKmh braking at the pace's rate has to begin, with the
+            // speed due where the zone ends.
+            const float lead = std::min(kMaxLead, std::max(0.0f, Braking(kLeadSpeedKmh, speed) - (zone.end - zone.start)));
+            int piece = 0;
+            for (float boxEnd = zone.start; boxEnd > zone.start - lead + 1.0f; boxEnd -= kLeadBoxLength) {
+                const float boxStart = std::max(zone.start - lead, boxEnd - kLeadBoxLength);
+                OpponentsZone(RoadBox(fmt::format("Lead-in {}", ++piece), box, boxStart, boxEnd), speed).dueAt = to.centre;
+            }
+            // Round the corner too: it holds their speed while they are inside any box, where the
+            // waypoint driver's would end at the first box's exit.
             float boxStart = zone.end;
             for (std::size_t c = 0; c < zone.cornerEnds.size(); ++c) {
                 const float boxEnd = zone.cornerEnds[c];
-                const TrackSection a = layout.SectionAt(boxStart);
-                const TrackSection b = layout.SectionAt(boxEnd);
-                const Vec3 axis = b.centre - a.centre;
-                const Vec3 along = eng::Normalize(Flat(axis));
-                // Wide enough for the whole road where it bends away from the box's axis.
-                float reach = 0.0f;
-                for (float d = boxStart; d <= boxEnd; d += TrackLayout::kSpacing) {
-                    const TrackSection m = layout.SectionAt(d);
-                    const Vec3 p = Flat(m.centre - a.centre);
-                    reach = std::max(reach, eng::Magnitude(p - along * eng::Dot(p, along)) + m.halfWidth);
-                }
-                eng::Object& corner = Placed(world, fmt::format("Corner {}", c + 1), &box,
-                                             0.5f * (a.centre + b.centre) + eng::Up * (0.5f * kBrakeZoneHeight - 1.0f),
-                                             eng::LookRotation(axis));
-                Trigger(corner, {2.0f * reach + 2.0f, kBrakeZoneHeight, eng::Magnitude(axis) + 2.0f});
-                corner.AddComponent<Brakezone>().targetSpeed = speed;
+                OpponentsZone(RoadBox(fmt::format("Corner {}", c + 1), box, boxStart, boxEnd), speed);
                 boxStart = boxEnd;
             }
         }
         root.SetActive(true);
+    }
+
+    // The race opponents' zone on `box`: `speed` for tyres of the pace's grip.
+    static Brakezone& OpponentsZone(eng::Object& box, float speed)
+    {
+        auto& zone = box.AddComponent<Brakezone>();
+        zone.targetSpeed = speed;
+        zone.grip = TrackLayout::kCornerGrip;
+        return zone;
+    }
+
+    // Metres the pace's braking takes from `fromKmh` down to `toKmh`.
+    static float Braking(float fromKmh, float toKmh)
+    {
+        const float from = fromKmh / 3.6f;
+        const float to = toKmh / 3.6f;
+        return std::max(0.0f, (from * from - to * to) / (2.0f * TrackLayout::kDeceleration));
+    }
+
+    // A trigger box under `parent` over the road from `first` to `last` along the lap, wide enough
+    // for the whole road where it bends away from the box's axis.
+    eng::Object& RoadBox(const std::string& name, eng::Object& parent, float first, float last)
+    {
+        const TrackSection a = layout.SectionAt(first);
+        const TrackSection b = layout.SectionAt(last);
+        const Vec3 axis = b.centre - a.centre;
+        const Vec3 along = eng::Normalize(Flat(axis));
+        float reach = 0.0f;
+        for (float d = first; d <= last; d += TrackLayout::kSpacing) {
+            const TrackSection m = layout.SectionAt(d);
+            const Vec3 p = Flat(m.centre - a.centre);
+            reach = std::max(reach, eng::Magnitude(p - along * eng::Dot(p, along)) + m.halfWidth);
+        }
+        eng::Object& box = Placed(world, name, &parent, 0.5f * (a.centre + b.centre) + eng::Up * (0.5f * kBrakeZoneHeight - 1.0f),
+                                  eng::LookRotation(axis));
+        Trigger(box, {2.0f * reach + 2.0f, kBrakeZoneHeight, eng::Magnitude(axis) + 2.0f});
+        return box;
     }
 
     void NitroTriggers()

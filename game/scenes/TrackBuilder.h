@@ -40,6 +40,7 @@ private:
 struct TrackObjects {
     static constexpr std::string_view kGeometry = "Track";          // ground bands, barriers, props
     static constexpr std::string_view kBarriers = "Barriers";       // below kGeometry
+    static constexpr std::string_view kBarrierLayer = "Barriers";   // the barriers' physics layer
     static constexpr std::string_view kRoute = "Route";             // pathContainer: nodes "000", "001", ...
     static constexpr std::string_view kGrid = "Grid";               // spawnpointContainer: slots in order
     static constexpr std::string_view kFinishLine = "FinishLine";   // tagged "FinishLine"

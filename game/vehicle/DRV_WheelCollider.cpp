@@ -197,6 +197,9 @@ void DRV_WheelCollider::MakePivot()
     eng::Object* model = wheelModel.Get();
     if (!model) return;
     eng::Object& pivot = world().CreateObject("Pivot_" + model->name(), model->parent());
+    // The pivot belongs at the centre of the model's bounds. No component puts geometry on an
+    // object yet, and the wheel meshes the game generates are centred on their model object, so
+    // that centre is the model's own position.
     pivot.transform().SetPositionAndRotation(model->transform().position(), transform().rotation());
     model->SetParent(&pivot, true);
     wheelModel = pivot.handle();

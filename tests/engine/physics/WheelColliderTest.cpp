@@ -237,6 +237,27 @@ TEST(WheelContactTest, StandsOnlyOnItsGroundLayersAndNeverOnTriggers)
     EXPECT_NEAR(rig.position().y, 0.25f, 0.02f) << "the body box rests on the ground";
 }
 
+// A slab the car's layer passes through is no ground either: the tyres keep to what the car may touch.
+TEST(WheelContactTest, StandsOnNothingItsLayerPassesThrough)
+{
+    Rig rig;
+    rig.ground->object().SetLayer(rig.world.layers().NameToLayer("Ground"));
+    eng::Object& slab = rig.world.CreateObject("Slab");
+    auto& box = slab.AddComponent<eng::BoxCollider>();
+    box.size = {10.0f, 0.3f, 10.0f};
+    box.center = {0.0f, 0.15f, 0.0f};
+    rig.Step(3 * kPerSecond);
+    EXPECT_NEAR(rig.position().y, 0.3f + RideHeight(rig.wheel(FrontLeft)), 0.02f) << "on the slab";
+
+    eng::Layers& layers = rig.world.layers();
+    const int ghost = layers.NameToLayer("IgnoreCollision");
+    layers.SetCollides(ghost, layers.NameToLayer("Default"), false);
+    for (eng::Object* part : rig.car->Descendants()) part->SetLayer(ghost);
+    rig.car->SetLayer(ghost);
+    rig.Step(3 * kPerSecond);
+    EXPECT_NEAR(rig.position().y, RideHeight(rig.wheel(FrontLeft)), 2e-3f) << "through the slab, on the ground";
+}
+
 // A copy of a car gets wheels of its own: they push the copy, not the car they were copied from.
 TEST(WheelContactTest, CopiedCarStandsOnItsOwnWheels)
 {

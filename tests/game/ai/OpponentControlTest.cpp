@@ -43,6 +43,7 @@ struct LevelCase {
     float sensitivity;
     float wanderLow, wanderHigh;
     float nitroLow, nitroHigh;
+    float gripShare;
 };
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -64,6 +65,7 @@ TEST_P(DifficultyTest, EachLevelSetsItsGainsAndDrawsItsSharesInItsRanges)
         EXPECT_LE(behaviour.accelerationWander, c.wanderHigh);
         EXPECT_GE(behaviour.nitroProbability, c.nitroLow);
         EXPECT_LE(behaviour.nitroProbability, c.nitroHigh);
+        EXPECT_EQ(behaviour.cornerGripShare, c.gripShare);
         wanders.insert(behaviour.accelerationWander);
         nitros.insert(behaviour.nitroProbability);
     }
@@ -72,9 +74,9 @@ TEST_P(DifficultyTest, EachLevelSetsItsGainsAndDrawsItsSharesInItsRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DifficultyTest,
-                         ::testing::Values(LevelCase{"Easy", AiDifficulty::Easy, 0.5f, 0.5f, 0.75f, 0.0f, 0.25f},
-                                           LevelCase{"Medium", AiDifficulty::Meduim, 0.8f, 0.1f, 0.25f, 0.25f, 0.75f},
-                                           LevelCase{"Hard", AiDifficulty::Hard, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f}),
+                         ::testing::Values(LevelCase{"Easy", AiDifficulty::Easy, 0.5f, 0.5f, 0.75f, 0.0f, 0.25f, 0.8f},
+                                           LevelCase{"Medium", AiDifficulty::Meduim, 0.8f, 0.1f, 0.25f, 0.25f, 0.75f, 0.9f},
+                                           LevelCase{"Hard", AiDifficulty::Hard, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.97f}),
                          ai_test::ByName{});
 
 TEST_F(BehaviourTest, TheStartDrawsAgainForTheLevelTheRaceSetAndRandomizesTheRates)
@@ -204,32 +206,41 @@ struct CautionCase {
     const char* name;
     float targetYaw;   // degrees between the target's heading and the racer's
     float spin;        // radians per second about the vertical
+    float grip;        // of the car's tyres; 0: not known
     float required;    // km/h, with a top speed of 220
 };
 void PrintTo(const CautionCase& c, std::ostream* os) { *os << c.name; }
 
 class CautionTest : public BehaviourTest, public ::testing::WithParamInterface<CautionCase> {};
 
-TEST_P(CautionTest, ASharpBendAheadOrASpinSlowsItDownToThirtyPercent)
+// The route turns by the approaching angle over the 40 m to the target: a bend of radius 40 m /
+// angle, which tyres of friction grip × 0.9 (a Medium driver's share) hold at sqrt(that · g · R):
+// 108.0 km/h for 22.5°, 76.3 for 45°, 44.1 for 135° on tyres of friction 1. A spin slows it
+// to 30 % of that at 1.5 rad/s and more.
+TEST_P(CautionTest, ABendAheadSlowsItToWhatItsTyresHoldAndASpinToThirtyPercent)
 {
     const CautionCase& c = GetParam();
     OpponentControl& behaviour = Behaviour({0.0f, 0.5f, 40.0f}, c.targetYaw);
+    behaviour.cornerGrip = c.grip;
     if (c.spin != 0.0f) {
         auto& body = *car.GetComponent<eng::Rigidbody>();
         body.isKinematic = false;
         body.SetAngularVelocity({0.0f, c.spin, 0.0f});
     }
     Step(2);
+    EXPECT_EQ(behaviour.cornerGripShare, 0.9f) << "a Medium driver";
     EXPECT_NEAR(behaviour.requiredSpeed, c.required, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bends, CautionTest,
-                         ::testing::Values(CautionCase{"Straight", 0.0f, 0.0f, 220.0f},
-                                           CautionCase{"HalfCaution", 22.5f, 0.0f, 143.0f},
-                                           CautionCase{"FullCaution", 45.0f, 0.0f, 66.0f},
-                                           CautionCase{"Hairpin", -135.0f, 0.0f, 66.0f},
-                                           CautionCase{"SlowSpin", 0.0f, 0.75f, 143.0f},
-                                           CautionCase{"FastSpin", 0.0f, 2.0f, 66.0f}),
+                         ::testing::Values(CautionCase{"Straight", 0.0f, 0.0f, 1.0f, 220.0f},
+                                           CautionCase{"GentleBend", 22.5f, 0.0f, 1.0f, 108.0f},
+                                           CautionCase{"SharpBend", 45.0f, 0.0f, 1.0f, 76.3f},
+                                           CautionCase{"Hairpin", -135.0f, 0.0f, 1.0f, 44.1f},
+                                           CautionCase{"GrippierTyres", 45.0f, 0.0f, 1.44f, 91.6f},
+                                           CautionCase{"TyresNotKnown", 45.0f, 0.0f, 0.0f, 220.0f},
+                                           CautionCase{"SlowSpin", 0.0f, 0.75f, 1.0f, 143.0f},
+                                           CautionCase{"FastSpin", 0.0f, 2.0f, 1.0f, 66.0f}),
                          ai_test::ByName{});
 
 // ------------------------------------------------------------------ steering and avoidance
@@ -509,6 +520,63 @@ TEST_F(BehaviourTest, AKitBrakeZoneCapsTheSpeedWhileInsideAndAKnockedOutRacerKee
     Step();
     EXPECT_EQ(behaviour.topSpeed, 40.0f) << "the last zone's speed stays the cap";
 }
+
+TEST_F(BehaviourTest, ATrackZoneSpeedIsForItsGripAndDueAtItsEndForACarThatCanBrakeLater)
+{
+    OpponentControl& behaviour = Behaviour();
+    behaviour.cornerGrip = 1.6f;   // × 0.9 for a Medium driver: 1.44, sqrt(1.44 / 0.9) = 1.265
+    auto& zone = Box("Track zone", {0.0f, 0.5f, 30.0f}, {12.0f, 4.0f, 20.0f}, true).AddComponent<Brakezone>();
+    zone.targetSpeed = 72.0f;
+    zone.grip = 0.9f;
+    car.transform().SetPosition({0.0f, 0.5f, 30.0f});
+    Step(3);
+    ASSERT_TRUE(behaviour.brakezone);
+    EXPECT_NEAR(behaviour.topSpeed, 72.0f * 1.265f, 0.2f);
+
+    // 10 m before where the speed is due, braking at 0.75 of the grip counted on (1.44 · 9.81 · 0.75
+    // = 10.6 m/s²) from sqrt(25.3² + 2 · 10.6 · 10) = 29.2 m/s: 105.0 km/h.
+    zone.dueAt = {0.0f, 0.5f, 40.0f};
+    Step(2);
+    EXPECT_NEAR(behaviour.topSpeed, 105.0f, 0.5f);
+    car.transform().SetPosition({0.0f, 0.5f, 39.5f});
+    Step(2);
+    EXPECT_NEAR(behaviour.topSpeed, 72.0f * 1.265f, 2.0f) << "at the end the speed is due";
+}
+
+// ------------------------------------------------------------------ nitro
+
+struct NitroCase {
+    const char* name;
+    bool useNOS;
+    float throttleSpeed;   // km/h of the car against a required speed of its top speed
+    bool boosts;
+};
+void PrintTo(const NitroCase& c, std::ostream* os) { *os << c.name; }
+
+class NitroTest : public BehaviourTest, public ::testing::WithParamInterface<NitroCase> {};
+
+TEST_P(NitroTest, ANitroSpotBoostsACarThatCarriesNitroWhileItsThrottleIsOpen)
+{
+    const NitroCase& c = GetParam();
+    OpponentControl& behaviour = Behaviour();
+    behaviour.nitroProbability = 1.0f;
+    controller.useNOS = c.useNOS;
+    Box("Nitro", {0.0f, 0.5f, 0.0f}, {8.0f, 4.0f, 8.0f}, true).SetTag("NitroTrigger");
+    controller.speed = c.throttleSpeed;
+    Step(3);
+    EXPECT_EQ(behaviour.usingNitro, c.useNOS);
+    EXPECT_EQ(controller.boostInput, c.boosts ? 1.0f : 0.0f);
+
+    car.transform().SetPosition({0.0f, 0.5f, 60.0f});
+    Step(static_cast<int>(6.0f / ai_test::kStep));
+    EXPECT_FALSE(behaviour.usingNitro) << "five seconds of it";
+    EXPECT_EQ(controller.boostInput, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, NitroTest,
+                         ::testing::Values(NitroCase{"OnTheThrottle", true, 0.0f, true},
+                                           NitroCase{"NoNitroAboard", false, 0.0f, false}),
+                         ai_test::ByName{});
 
 // ------------------------------------------------------------------ both drivers on one vehicle
 

@@ -1,6 +1,7 @@
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/TrackBuilder.h"
 
+#include "engine/core/Layers.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -129,6 +130,49 @@ TEST_P(ShippedTrackTest, BuildsIntoASceneNamedAfterItselfWithTheLoaderBeforeTheR
     }
     ASSERT_TRUE(loader && race);
     EXPECT_LT(*loader, *race);
+}
+
+TEST_P(ShippedTrackTest, CarsOnTheIgnoreCollisionLayerPassThroughRacersButNotThroughTheBarriers)
+{
+    const BuiltTrack& t = Built();
+    const eng::Layers& layers = t.world.layers();
+    const int ignore = layers.NameToLayer("IgnoreCollision");
+    const int barriers = layers.NameToLayer(TrackObjects::kBarrierLayer);
+    ASSERT_GE(barriers, 0);
+    EXPECT_EQ(t.Named(TrackObjects::kBarriers).layer(), barriers);
+    EXPECT_FALSE(layers.Collides(ignore, layers.NameToLayer("Default"))) << "racers";
+    EXPECT_FALSE(layers.Collides(ignore, ignore)) << "a ghost and a racer just put back";
+    EXPECT_TRUE(layers.Collides(ignore, barriers));
+    EXPECT_TRUE(layers.Collides(ignore, layers.NameToLayer("Ground")));
+    EXPECT_TRUE(layers.Collides(layers.NameToLayer("Default"), barriers));
+}
+
+TEST_P(ShippedTrackTest, OpponentsZonesHoldTheirSpeedForThePacesGripAndLeadInToWhereItIsDue)
+{
+    const BuiltTrack& t = Built();
+    const auto* list = t.Named(TrackObjects::kBrakeZones).GetComponent<DRV_AIBrakeZonesContainer>();
+    ASSERT_NE(list, nullptr);
+    int leadIns = 0;
+    for (const eng::Handle<eng::Object>& handle : list->brakeZones) {
+        const eng::Object& zone = *handle;
+        const auto* kit = zone.GetComponent<Brakezone>();
+        const auto* box = zone.GetComponent<eng::BoxCollider>();
+        ASSERT_TRUE(kit && box) << zone.name();
+        EXPECT_EQ(kit->grip, TrackLayout::kCornerGrip);
+        const Vec3 end = zone.transform().position() + zone.transform().forward() * (0.5f * box->size.z - 1.0f);
+        EXPECT_LT(eng::Distance(Vec3(kit->dueAt.x, 0.0f, kit->dueAt.z), Vec3(end.x, 0.0f, end.z)), 1.0f)
+            << zone.name() << ": due where the zone ends";
+        for (const eng::Object* part : zone.Descendants()) {
+            const auto* piece = part->GetComponent<Brakezone>();
+            ASSERT_NE(piece, nullptr) << part->name();
+            EXPECT_EQ(piece->targetSpeed, kit->targetSpeed);
+            const bool leadIn = part->name().starts_with("Lead-in");
+            leadIns += leadIn ? 1 : 0;
+            // Before the zone the speed is due at its end; round the corner it holds all the way.
+            EXPECT_EQ(piece->dueAt, leadIn ? kit->dueAt : eng::Zero) << part->name();
+        }
+    }
+    EXPECT_GT(leadIns, 0);
 }
 
 TEST_P(ShippedTrackTest, LapIsBetweenOneAndAHalfAndFiveKilometres)

@@ -4,8 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "game/vehicle/AnimationCurve.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
-#include "game/vehicle/DRV_Settings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,8 +51,6 @@ protected:
     ~TorqueCurveTemplateTest() override
     {
         ground.reset();
-        DRV_Settings::UseResources(nullptr);
-        DRV_GroundMaterials::UseResources(nullptr);
         fs::remove_all(dir);
     }
 
