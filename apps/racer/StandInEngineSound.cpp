@@ -81,8 +81,8 @@ void StandInEngineSound::Update()
     const float pitch = std::clamp(controller->engineRPM / clipRpm, kMinimumPitch, kMaximumPitch);
     on->pitch = pitch;
     off->pitch = pitch;
-    on->volume = 0.2f + 0.8f * throttle;
-    off->volume = 0.7f * (1.0f - throttle);
+    on->volume = 0.15f + 0.6f * throttle;
+    off->volume = 0.5f * (1.0f - throttle);
 }
 
 } // namespace racer
