@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowOptions.h"

@@ -1,5 +1,6 @@
 #include "engine/platform/WindowedRun.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -31,6 +32,12 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
     const glm::ivec2 drawable = window.drawableSize();
     input->SetScreenSize(drawable.x, drawable.y);
     if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
+    // In a window the game is heard: the audio moves from the silent output to the device, or
+    // says once that there is none and stays silent.
+    Audio* audio = world.GetSubsystem<Audio>();
+    if (!audio) audio = &world.AddSubsystem<Audio>(world);
+    audio->SetAssetsDir(assetsDir);
+    audio->SetOutput(AudioOutput::Device);
     if (!options.script.empty() || !options.record.empty()) {
         if (!options.script.empty()) {
             Result<InputTimeline> timeline = InputTimeline::Load(options.script);
