@@ -18,7 +18,6 @@
 #include "engine/resources/Resources.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/scenes/TrackMesh.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/quaternion.hpp>
@@ -83,7 +82,6 @@ struct Scene {
         renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
 
         static const eng::Resources resources(RACER_ASSETS_DIR);
-        DRV_GroundMaterials::UseResources(&resources);
         eng::Result<Track> track = Track::Load(resources, "tracks/Coastway");
         if (!track) {
             std::fprintf(stderr, "%s\n", track.error().ToString().c_str());
