@@ -9,6 +9,7 @@
 #include "engine/platform/WindowFrameSource.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace eng {
 
@@ -23,9 +24,14 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
+    // Input before the UI, so pointers are sampled before they are dispatched.
+    Input* input = world.GetSubsystem<Input>();
+    if (!input) input = &world.AddSubsystem<Input>(world);
+    input->SetMap(InputMap::LoadOrDefault(assetsDir / "input" / "InputMap.json"));
+    const glm::ivec2 drawable = window.drawableSize();
+    input->SetScreenSize(drawable.x, drawable.y);
+    if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
     if (!options.script.empty() || !options.record.empty()) {
-        Input* input = world.GetSubsystem<Input>();
-        if (!input) input = &world.AddSubsystem<Input>(world);
         if (!options.script.empty()) {
             Result<InputTimeline> timeline = InputTimeline::Load(options.script);
             if (!timeline) return timeline.error();
