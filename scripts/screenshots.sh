@@ -12,18 +12,19 @@ cmake --build --preset release --parallel "${JOBS:-3}" --target racer
 racer=build/release/apps/racer/racer
 out=docs/screenshots
 size=1280x720
+quality=Medium   # llvmpipe draws it in about a second a frame
 mkdir -p "$out"
 
 shoot() {   # shoot FILE SECONDS ARGS...: one frame of `racer view` at that time, then squeezed
     local file="$1" at="$2"
     shift 2
-    "$racer" view --offscreen --size "$size" "$@" --shot "$out/$file" --at "$at"
+    "$racer" view --offscreen --size "$size" --quality "$quality" --no-overlay "$@" --shot "$out/$file" --at "$at"
     pngquant --force --skip-if-larger --quality 70-95 --output "$out/$file" -- "$out/$file" || true
 }
 
 for track in $("$racer" race --list-tracks); do
     shoot "$track-grid.png" 1.5 --track "$track" --camera chase
-    shoot "$track-race.png" 40 --track "$track" --camera chase
+    shoot "$track-race.png" 12 --track "$track" --camera chase
 done
 for vehicle in $("$racer" dyno --list); do
     shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup

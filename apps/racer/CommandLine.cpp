@@ -169,6 +169,7 @@ int RunCommandLine(int argc, const char* const* argv)
     view->add_option("--camera", viewOptions.camera, "orbit (circles the car), chase (behind it) or closeup (beside it, still)")
         ->check(CLI::IsMember({"orbit", "chase", "closeup"}))
         ->capture_default_str();
+    view->add_flag("!--no-overlay", viewOptions.overlay, "leave out the fps and draw-call read-out (pictures for the README)");
     windowOptions.AddTo(*view);
 
     try {

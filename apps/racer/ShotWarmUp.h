@@ -5,9 +5,10 @@ namespace racer {
 
 // Keeps the camera on its object from drawing until `from` seconds of game time: offscreen
 // pictures taken late in a race skip drawing the many frames before them, and only the last
-// second before the first picture is drawn (shadows, the camera's follow and the overlay settle).
+// moments before the first picture are drawn.
 class ShotWarmUp : public eng::Component {
 public:
+    static constexpr double kWarmUpSeconds = 0.25;
     double from = 0.0;
 
 protected:

@@ -45,7 +45,7 @@ int Fail(const std::string& message)
     return 1;
 }
 
-void AddViewCamera(eng::World& world, const std::string& mode)
+void AddViewCamera(eng::World& world, const std::string& mode, bool overlay)
 {
     eng::Object& object = world.CreateObject("ViewCamera");
     object.SetTag("MainCamera");
@@ -70,12 +70,13 @@ void AddViewCamera(eng::World& world, const std::string& mode)
     std::stable_partition(racers.begin(), racers.end(), [](const Statistics* s) { return s->object().CompareTag("Player"); });
     for (Statistics* racer : racers) orbit.targets.push_back(racer->object().handle());
 
-    eng::Object& overlay = world.CreateObject("Overlay", &object);
-    overlay.transform().SetLocalPosition({0.0f, 0.46f, 1.0f});
-    auto& text = overlay.AddComponent<eng::TextMesh>();
+    if (!overlay) return;
+    eng::Object& readout = world.CreateObject("Overlay", &object);
+    readout.transform().SetLocalPosition({0.0f, 0.46f, 1.0f});
+    auto& text = readout.AddComponent<eng::TextMesh>();
     text.characterSize = 0.035f;
     text.color = {1.0f, 1.0f, 1.0f, 0.9f};
-    overlay.AddComponent<ViewOverlay>();
+    readout.AddComponent<ViewOverlay>();
 }
 
 // The widget gallery alone: no race, just every widget over a plain backdrop.
@@ -162,9 +163,9 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     world.Step(1);   // the race manager spawns the grid on its first frame
     if (!HandPlayerToComputer(world)) return Fail("no player car on the grid of " + options.track);
 
-    AddViewCamera(world, options.camera);
+    AddViewCamera(world, options.camera, options.overlay);
     if (windowOptions.offscreen && !windowOptions.shots.empty()) {
-        if (eng::Object* camera = world.Find("ViewCamera")) camera->AddComponent<ShotWarmUp>().from = windowOptions.shots.front().at - 1.0;
+        if (eng::Object* camera = world.Find("ViewCamera")) camera->AddComponent<ShotWarmUp>().from = windowOptions.shots.front().at - ShotWarmUp::kWarmUpSeconds;
     }
     StandInEngineSound::AddToCars(world, resources);
     return eng::RunWindowed(world, **window, windowOptions);

@@ -15,6 +15,7 @@ struct ViewOptions {
     int opponents = 7;     // --opponents N
     std::string vehicle;   // --vehicle NAME: the player's car; empty = the track's first
     std::string camera = "orbit";   // --camera orbit | chase | closeup
+    bool overlay = true;   // --no-overlay leaves out the fps and draw-call read-out
     std::uint64_t seed = 1;
     bool uiGallery = false;   // --ui-gallery: every UI widget in every state instead of a race
 };
