@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the fixed set of screenshots shown in the README into docs/screenshots/: every track
-# from the chase position on the grid and mid-race, and a close-up of every vehicle. Offscreen,
+# from the chase position on the grid and mid-race, a close-up of every vehicle, and the UI's
+# widget gallery at 16:9, a tall phone's 19.5:9 and a tablet's 4:3. Offscreen,
 # so it needs no display; pngquant keeps each file small.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -28,5 +29,9 @@ for track in $("$racer" race --list-tracks); do
 done
 for vehicle in $("$racer" dyno --list); do
     shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
+done
+for shape in 1920x1080:16x9 2340x1080:19.5x9 1440x1080:4x3; do
+    size="${shape%%:*}"
+    shoot "ui-gallery-${shape##*:}.png" 0.2 --ui-gallery
 done
 ls -l "$out"

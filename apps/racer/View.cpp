@@ -85,7 +85,6 @@ int RunGallery(const eng::Resources& resources, const ViewOptions& options, cons
     eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(windowOptions, "Racer - UI gallery");
     if (!window) return Fail(window.error().ToString());
     eng::World world(options.seed);
-    world.AddSubsystem<eng::Input>(world);
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {
         return Fail(added.error().ToString());
     }
