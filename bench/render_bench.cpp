@@ -19,7 +19,6 @@
 #include "engine/resources/Resources.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/scenes/TrackMesh.h"
-#include "game/vehicle/DRV_GroundMaterials.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/quaternion.hpp>
@@ -84,7 +83,7 @@ struct Scene {
         renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
 
         static const eng::Resources resources(RACER_ASSETS_DIR);
-        world->AddSubsystem<eng::ResourceCache>(&resources);
+        world->AddSubsystem<eng::ResourceCache>(&resources);   // ground materials are read through it
         eng::Result<Track> track = Track::Load(resources, "tracks/Coastway");
         if (!track) {
             std::fprintf(stderr, "%s\n", track.error().ToString().c_str());

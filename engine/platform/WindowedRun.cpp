@@ -10,6 +10,7 @@
 #include "engine/platform/WindowFrameSource.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace eng {
 
@@ -30,9 +31,14 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
     if (!audio) audio = &world.AddSubsystem<Audio>(world);
     audio->SetAssetsDir(assetsDir);
     audio->SetOutput(AudioOutput::Device);
+    // Input before the UI, so pointers are sampled before they are dispatched.
+    Input* input = world.GetSubsystem<Input>();
+    if (!input) input = &world.AddSubsystem<Input>(world);
+    input->SetMap(InputMap::LoadOrDefault(assetsDir / "input" / "InputMap.json"));
+    const glm::ivec2 drawable = window.drawableSize();
+    input->SetScreenSize(drawable.x, drawable.y);
+    if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
     if (!options.script.empty() || !options.record.empty()) {
-        Input* input = world.GetSubsystem<Input>();
-        if (!input) input = &world.AddSubsystem<Input>(world);
         if (!options.script.empty()) {
             Result<InputTimeline> timeline = InputTimeline::Load(options.script);
             if (!timeline) return timeline.error();

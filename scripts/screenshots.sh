@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Renders the fixed set of screenshots shown in the README into docs/screenshots/: every track
+# from the chase position on the grid and mid-race, and a close-up of every vehicle. Offscreen,
+# so it needs no display; pngquant keeps each file small.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/setup.sh
+cmake --preset release -DRACER_WERROR=ON > /dev/null
+cmake --build --preset release --parallel "${JOBS:-3}" --target racer
+
+racer=build/release/apps/racer/racer
+out=docs/screenshots
+size=1280x720
+mkdir -p "$out"
+
+shoot() {   # shoot FILE SECONDS ARGS...: one frame of `racer view` at that time, then squeezed
+    local file="$1" at="$2"
+    shift 2
+    "$racer" view --offscreen --size "$size" "$@" --shot "$out/$file" --at "$at"
+    pngquant --force --skip-if-larger --quality 70-95 --output "$out/$file" -- "$out/$file" || true
+}
+
+for track in $("$racer" race --list-tracks); do
+    shoot "$track-grid.png" 1.5 --track "$track" --camera chase
+    shoot "$track-race.png" 40 --track "$track" --camera chase
+done
+for vehicle in $("$racer" dyno --list); do
+    shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
+done
+ls -l "$out"
