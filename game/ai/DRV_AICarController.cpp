@@ -20,9 +20,6 @@ using eng::Clamp01;
 using eng::Lerp;
 using eng::Vec3;
 
-thread_local eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAISpawned;
-thread_local eng::Event<DRV_AICarController*> DRV_AICarController::OnDRVAIDestroyed;
-
 namespace {
 
 constexpr std::string_view kNavigatorName = "Navigator";

@@ -42,9 +42,9 @@ public:
     using onDRVAISpawned = std::function<void(DRV_AICarController* DRVAI)>;
     using onDRVAIDestroyed = std::function<void(DRV_AICarController* DRVAI)>;
     /// Raised each time a driver is enabled; its carController is already known then.
-    static thread_local eng::Event<DRV_AICarController*> OnDRVAISpawned;
+    static inline thread_local eng::Event<DRV_AICarController*> OnDRVAISpawned;
     /// Raised when a driver is destroyed.
-    static thread_local eng::Event<DRV_AICarController*> OnDRVAIDestroyed;
+    static inline thread_local eng::Event<DRV_AICarController*> OnDRVAIDestroyed;
 
     eng::Handle<DRV_CarControllerV3> carController;
     eng::Handle<DRV_AIWaypointsContainer> waypointsContainer;   // none: the scene's first one at start

@@ -19,10 +19,6 @@ using eng::Clamp01;
 using eng::Lerp;
 using eng::Vec3;
 
-thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerSpawned;
-thread_local eng::Event<DRV_CarControllerV3*> DRV_CarControllerV3::OnDRVPlayerDestroyed;
-thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> DRV_CarControllerV3::OnDRVPlayerCollision;
-
 namespace {
 
 constexpr float kRatios3[] = {2.0f, 1.5f, 1.0f};

@@ -56,11 +56,11 @@ public:
     };
 
     /// A vehicle driven by the player has come alive (raised at the end of the frame it was enabled in).
-    static thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerSpawned;
+    static inline thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerSpawned;
     /// A vehicle (any vehicle) is being destroyed.
-    static thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerDestroyed;
+    static inline thread_local eng::Event<DRV_CarControllerV3*> OnDRVPlayerDestroyed;
     /// The registered player vehicle hit something hard enough; the collision lives only during the call.
-    static thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> OnDRVPlayerCollision;
+    static inline thread_local eng::Event<DRV_CarControllerV3*, const eng::Collision&> OnDRVPlayerCollision;
 
     /// Forward gear ratios, first gear first, for a box of `gears` gears; empty outside 3..8.
     static std::span<const float> GearRatios(int gears);

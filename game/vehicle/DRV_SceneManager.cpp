@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-thread_local eng::Event<> DRV_SceneManager::OnMainControllerChanged;
-thread_local eng::Event<> DRV_SceneManager::OnBehaviorChanged;
-thread_local eng::Event<> DRV_SceneManager::OnVehicleChanged;
-
 namespace {
 
 // The live registry; reads as empty once it is destroyed.

@@ -19,11 +19,11 @@ public:
     enum class RecordMode : std::int32_t { Neutral = 0, Play = 1, Record = 2 };
 
     /// The main controller type changed (SetController).
-    static thread_local eng::Event<> OnMainControllerChanged;
+    static inline thread_local eng::Event<> OnMainControllerChanged;
     /// The behaviour preset changed (SetBehavior): vehicles and wheels re-apply it at once.
-    static thread_local eng::Event<> OnBehaviorChanged;
+    static inline thread_local eng::Event<> OnBehaviorChanged;
     /// A different player vehicle became active (checked once per frame).
-    static thread_local eng::Event<> OnVehicleChanged;
+    static inline thread_local eng::Event<> OnVehicleChanged;
 
     /// The registry of the world's active scene: the live one, else the first found in the
     /// scene, else a new object "_DRVSceneManager" carrying one (subscribed before this returns).
