@@ -40,6 +40,8 @@ std::uint32_t GroundColour(std::string_view name)
 
 void AddStandInLooks(eng::World& world)
 {
+    // A scene that draws anything has looks of its own: stand-ins would only cover them.
+    if (world.FindObjectOfType<eng::MeshRenderer>()) return;
     constexpr std::array<std::uint32_t, 8> kPaint{0xe2412c, 0x2f6fd6, 0xf2c12e, 0x2fae5b, 0x8e44ad, 0xf07f22, 0x1fb5b5, 0xe8e8e8};
     std::vector<std::pair<const eng::Rigidbody*, std::shared_ptr<eng::Material>>> paints;   // one paint per car
     for (eng::MeshCollider* collider : world.FindObjectsOfType<eng::MeshCollider>()) {
