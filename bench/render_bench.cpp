@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/scenes/TrackMesh.h"
@@ -82,6 +83,7 @@ struct Scene {
         renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
 
         static const eng::Resources resources(RACER_ASSETS_DIR);
+        world->AddSubsystem<eng::ResourceCache>(&resources);   // ground materials are read through it
         eng::Result<Track> track = Track::Load(resources, "tracks/Coastway");
         if (!track) {
             std::fprintf(stderr, "%s\n", track.error().ToString().c_str());

@@ -162,8 +162,14 @@ int RunCommandLine(int argc, const char* const* argv)
     eng::WindowOptions windowOptions;
     CLI::App* view = app.add_subcommand("view", "watch a race of computer drivers in a window");
     addCommonOptions(view);
-    view->add_option("--track", viewOptions.track, "track to race on")->required();
+    view->add_option("--track", viewOptions.track, "track to race on (required unless --ui-gallery)");
+    view->add_flag("--ui-gallery", viewOptions.uiGallery, "show every UI widget in every state instead of a race");
     view->add_option("--opponents", viewOptions.opponents, "computer opponents")->capture_default_str();
+    view->add_option("--vehicle", viewOptions.vehicle, "the player's vehicle by name (default: the track's first)");
+    view->add_option("--camera", viewOptions.camera, "orbit (circles the car), chase (behind it) or closeup (beside it, still)")
+        ->check(CLI::IsMember({"orbit", "chase", "closeup"}))
+        ->capture_default_str();
+    view->add_flag("!--no-overlay", viewOptions.overlay, "leave out the fps and draw-call read-out (pictures for the README)");
     windowOptions.AddTo(*view);
 
     try {
@@ -182,6 +188,10 @@ int RunCommandLine(int argc, const char* const* argv)
     if (view->parsed()) {
         if (const std::string bad = windowOptions.Finish(); !bad.empty()) {
             std::fprintf(stderr, "racer view: %s\n", bad.c_str());
+            return 2;
+        }
+        if (viewOptions.track.empty() && !viewOptions.uiGallery) {
+            std::fprintf(stderr, "racer view: --track is required (or --ui-gallery)\n");
             return 2;
         }
         auto resources = OpenResources(options);

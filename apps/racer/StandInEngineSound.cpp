@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,14 +66,13 @@ eng::AudioSource& StandInEngineSound::AddLayer(std::string_view clip)
 
 void StandInEngineSound::Start()
 {
-    car = eng::Handle<DRV_CarControllerV3>(GetComponent<DRV_CarControllerV3>());
     onLayer = eng::Handle<eng::AudioSource>(&AddLayer(onThrottleClip));
     offLayer = eng::Handle<eng::AudioSource>(&AddLayer(offThrottleClip));
 }
 
 void StandInEngineSound::Update()
 {
-    const DRV_CarControllerV3* controller = car.Get();
+    const auto* controller = GetComponent<DRV_CarControllerV3>();
     eng::AudioSource* on = onLayer.Get();
     eng::AudioSource* off = offLayer.Get();
     if (!controller || !on || !off) return;
@@ -81,8 +81,8 @@ void StandInEngineSound::Update()
     const float pitch = std::clamp(controller->engineRPM / clipRpm, kMinimumPitch, kMaximumPitch);
     on->pitch = pitch;
     off->pitch = pitch;
-    on->volume = 0.2f + 0.8f * throttle;
-    off->volume = 0.7f * (1.0f - throttle);
+    on->volume = 0.15f + 0.6f * throttle;
+    off->volume = 0.5f * (1.0f - throttle);
 }
 
 } // namespace racer

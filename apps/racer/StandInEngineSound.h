@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "game/vehicle/DRV_CarControllerV3.h"
 
 #include <string>
 #include <string_view>
@@ -34,7 +33,6 @@ protected:
 private:
     eng::AudioSource& AddLayer(std::string_view clip);
 
-    eng::Handle<DRV_CarControllerV3> car;
     eng::Handle<eng::AudioSource> onLayer;
     eng::Handle<eng::AudioSource> offLayer;
     float throttle = 0.0f;   // smoothed, so the crossfade never steps

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace eng {
@@ -58,13 +59,18 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(const std::filesystem::
     if (info.frames <= 0 || info.frames > kMaximumFrames) {
         return fail(Error::Kind::Malformed, fmt::format("{} sample frames; expected 1 to {}", info.frames, kMaximumFrames));
     }
-    // Float files (captures, some editors' exports) hold -1..1: scale them to 16-bit full scale.
-    sf_command(handle.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t read = sf_readf_short(handle.get(), samples.data(), info.frames);
+    // Decoded as floats and converted here: libsndfile's own float-to-integer scaling would
+    // normalise a float file to its peak, making a quiet clip loud.
+    std::vector<float> decoded(static_cast<std::size_t>(info.frames * info.channels));
+    const sf_count_t read = sf_readf_float(handle.get(), decoded.data(), info.frames);
     if (sf_error(handle.get()) != SF_ERR_NO_ERROR || read != info.frames) {
         return fail(Error::Kind::Malformed, fmt::format("damaged sound data: {} of {} sample frames decoded ({})", read,
                                                         info.frames, sf_strerror(handle.get())));
+    }
+    std::vector<std::int16_t> samples(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const float v = std::isfinite(decoded[i]) ? std::clamp(decoded[i], -1.0f, 1.0f) : 0.0f;
+        samples[i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
     }
     return std::shared_ptr<const AudioClip>(new AudioClip(name, info.samplerate, info.channels, std::move(samples)));
 }

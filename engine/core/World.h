@@ -181,7 +181,7 @@ private:
     friend class Object;
     friend class Component;
 
-    // One address per service type: cheaper than type_index and free of RTTI.
+    // One address per service type: a pointer compare per service, cheaper than type_index.
     template <typename T>
     static const void* TypeKey()
     {

@@ -24,7 +24,6 @@ constexpr float kMinGroundCosine = 0.1f;
 // Past full compression the end stop removes the closing speed in one step and this fraction of
 // the overlap: stiff enough that nothing sinks through the road, soft enough not to bounce.
 constexpr float kEndStopRecovery = 0.2f;
-constexpr int kMaxSubsteps = 64;
 constexpr float kRelaxationPerRadius = 0.3f;
 
 float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
@@ -70,8 +69,8 @@ void WheelCollider::GetWorldPose(glm::vec3& position, glm::quat& rotation) const
 void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold)
 {
     substeps.speedThreshold = std::isfinite(speedThreshold) ? NonNegative(speedThreshold) : 0.0f;
-    substeps.stepsBelowThreshold = std::clamp(stepsBelowThreshold, 1, kMaxSubsteps);
-    substeps.stepsAboveThreshold = std::clamp(stepsAboveThreshold, 1, kMaxSubsteps);
+    substeps.stepsBelowThreshold = std::clamp(stepsBelowThreshold, 1, kMaxWheelSubsteps);
+    substeps.stepsAboveThreshold = std::clamp(stepsAboveThreshold, 1, kMaxWheelSubsteps);
     if (Wheels* service = registration.service ? registration.service : world().GetSubsystem<Wheels>()) {
         service->Configure(*this);
     } else {

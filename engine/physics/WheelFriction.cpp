@@ -10,7 +10,6 @@ namespace eng {
 namespace {
 
 constexpr float kMinSlip = 1e-3f;          // curve points nearer 0 than this count as this
-constexpr int kMaxSubsteps = 64;
 constexpr float kMinRadius = 1e-3f;
 constexpr float kMinInertia = 1e-4f;
 constexpr float kMinMass = 1e-2f;
@@ -102,7 +101,7 @@ TyreForce AdvanceTyre(TyreState& state, const TyreParameters& wheel, const TyreC
                       int substeps)
 {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return {};
-    const int parts = std::clamp(substeps, 1, kMaxSubsteps);
+    const int parts = std::clamp(substeps, 1, kMaxWheelSubsteps);
     const float h = dt / static_cast<float>(parts);
     const float r = std::max(NonNegative(wheel.radius), kMinRadius);
     const float inertia = std::max(NonNegative(wheel.inertia), kMinInertia);
@@ -200,7 +199,7 @@ void AdvanceFreeWheel(TyreState& state, const TyreParameters& wheel, float dt, i
     state.forwardSlip = 0.0f;
     state.sidewaysSlip = 0.0f;
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-    const int parts = std::clamp(substeps, 1, kMaxSubsteps);
+    const int parts = std::clamp(substeps, 1, kMaxWheelSubsteps);
     const float h = dt / static_cast<float>(parts);
     const float inertia = std::max(NonNegative(wheel.inertia), kMinInertia);
     const float damping = NonNegative(wheel.dampingRate);

@@ -83,6 +83,9 @@ struct TyreForce {
     float sideways = 0.0f;   // along the sideways direction (opposes a positive sideways slip)
 };
 
+/// The most parts a wheel step is cut into: beyond it the cost grows with no gain in stability.
+inline constexpr int kMaxWheelSubsteps = 64;
+
 /// Advances spin and slips by `dt` in `substeps` equal parts with the body's motion held, and
 /// returns the force the tyre puts on the body. Each part is solved implicitly in the spin, so
 /// it is stable at any speed and load; brakes hold the wheel still or slow it, never reverse it;

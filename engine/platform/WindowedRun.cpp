@@ -1,5 +1,6 @@
 #include "engine/platform/WindowedRun.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/WindowFrameSource.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace eng {
 
@@ -23,15 +25,27 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
-    // The window's events reach the game through Input, as a script's do.
+    // Input before the UI, so pointers are sampled before they are dispatched.
     Input* input = world.GetSubsystem<Input>();
     if (!input) input = &world.AddSubsystem<Input>(world);
-    if (!options.script.empty()) {
-        Result<InputTimeline> timeline = InputTimeline::Load(options.script);
-        if (!timeline) return timeline.error();
-        input->PlayScript(std::move(*timeline));
+    input->SetMap(InputMap::LoadOrDefault(assetsDir / "input" / "InputMap.json"));
+    const glm::ivec2 drawable = window.drawableSize();
+    input->SetScreenSize(drawable.x, drawable.y);
+    if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
+    // In a window the game is heard: the audio moves from the silent output to the device, or
+    // says once that there is none and stays silent.
+    Audio* audio = world.GetSubsystem<Audio>();
+    if (!audio) audio = &world.AddSubsystem<Audio>(world);
+    audio->SetAssetsDir(assetsDir);
+    audio->SetOutput(AudioOutput::Device);
+    if (!options.script.empty() || !options.record.empty()) {
+        if (!options.script.empty()) {
+            Result<InputTimeline> timeline = InputTimeline::Load(options.script);
+            if (!timeline) return timeline.error();
+            input->PlayScript(std::move(*timeline));
+        }
+        if (!options.record.empty()) input->StartRecording();
     }
-    if (!options.record.empty()) input->StartRecording();
     return {};
 }
 

@@ -10,8 +10,9 @@ class World;
 struct WindowOptions;
 
 /// Adds the Renderer drawing into `window` (with the shaders under `assetsDir`/shaders, at the
-/// quality level the options ask for), the --shot taker after it, and the Input service (when
-/// the world has none yet) with its --script and --record. Fails, saying why, when the OpenGL back-end cannot start or the script
+/// quality level the options ask for), the --shot taker after it, the Input service (when the
+/// world has none yet) with its --script and --record, the UI, and the audio on the device
+/// (clips from `assetsDir`). Fails, saying why, when the OpenGL back-end cannot start or the script
 /// does not load: the caller ends with a message and a non-zero exit.
 Status AddWindowServices(World& world, Window& window, const WindowOptions& options, const std::filesystem::path& assetsDir);
 

@@ -2,14 +2,21 @@
 
 namespace eng {
 
-void Button::OnPointerClick(const PointerEvent&)
+void Button::Describe(FieldVisitor& visitor)
 {
-    if (IsInteractable()) onClick.Invoke();
+    Selectable::Describe(visitor);
+    Field(visitor, "onClick", bindings);
 }
 
-void Button::OnSubmit()
+void Button::Click()
 {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    for (const UiBinding& binding : bindings) UiMethods::Invoke(binding, object().name());
+    onClick.Invoke();
 }
+
+void Button::OnPointerClick(const PointerEvent&) { Click(); }
+
+void Button::OnSubmit() { Click(); }
 
 } // namespace eng

@@ -108,7 +108,10 @@ void Ui::Layout(glm::vec2 size)
         if (parent && parent->GetComponentInParent<Canvas>()) continue;
         ordered.push_back(canvas);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // A stable insertion sort: a handful of canvases, and no scratch buffer every frame.
+    for (std::size_t i = 1; i < ordered.size(); ++i) {
+        for (std::size_t j = i; j > 0 && ordered[j]->sortOrder < ordered[j - 1]->sortOrder; --j) std::swap(ordered[j], ordered[j - 1]);
+    }
 
     for (Canvas* canvas : ordered) {
         const float scale = canvas->ScaleFor(screen);

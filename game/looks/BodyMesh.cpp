@@ -163,9 +163,9 @@ private:
         const Vec3 centre = axis + Vec3{0.0f, 0.0f, shape.bodyCentre.z};
         for (const ProfileStation* end : {&profile.front(), &profile.back()}) {
             const std::array<Vec3, 4> s = Section(*end);
-            // Bumper below the shoulder, paint above.
+            // A black bumper along the bottom, paint above.
             PaintedQuad(BodySlot::Trim, s[0], s[1], Mirror(s[1]), Mirror(s[0]), centre);
-            PaintedQuad(BodySlot::Trim, s[1], s[2], Mirror(s[2]), Mirror(s[1]), centre);
+            PaintedQuad(BodySlot::Paint, s[1], s[2], Mirror(s[2]), Mirror(s[1]), centre);
             PaintedQuad(BodySlot::Paint, s[2], s[3], Mirror(s[3]), Mirror(s[2]), centre);
         }
     }

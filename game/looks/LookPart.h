@@ -13,6 +13,7 @@ struct LookMaterial {
     std::string texture;
     Shading shading = Shading::Lit;
     Colour tint{1.0f};
+    Colour glow{0.0f};   // light a lamp gives off whatever lights it (Glowing)
 };
 
 // One generated mesh and the material of each of its sub-meshes, in world space (track pieces)

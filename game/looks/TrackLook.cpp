@@ -441,8 +441,8 @@ private:
         enum Slot { Trunks = 0, Pines = 1, Leaves = 2 };
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        constexpr float kSpacing = 14.0f;
-        constexpr float kReach = 700.0f;
+        constexpr float kSpacing = 16.0f;
+        constexpr float kReach = 450.0f;
         MeshWriter mesh(3);
         int inPart = 0;
         const auto flush = [&] {
@@ -462,7 +462,7 @@ private:
                 if (outside < 6.0f || outside > kReach) continue;
                 // Denser in clumps and close in, a scattering further out.
                 const float clump = eng::PerlinNoise(p.x / 90.0f, p.y / 90.0f);
-                const float density = (outside < 120.0f ? 0.55f : 0.25f) * std::clamp((clump - 0.35f) * 3.0f, 0.0f, 1.0f);
+                const float density = (outside < 120.0f ? 0.5f : 0.2f) * std::clamp((clump - 0.35f) * 3.0f, 0.0f, 1.0f);
                 if (keep > density || NearProp(p)) continue;
                 const Vec3 foot{p.x, terrain.HeightAt(p) - 0.3f, p.y};
                 if (kind < 0.55f) {
@@ -508,8 +508,6 @@ private:
             } else {
                 mesh.Triangle(slot, p0, tip, p1, {0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 1.0f});
             }
-            // The underside, seen from below on slopes.
-            mesh.Triangle(slot, base, p0, p1, {0.5f, 0.5f}, {0.0f, 1.0f}, {1.0f, 1.0f});
         }
     }
 

@@ -9,8 +9,8 @@
 // ground bands, meets them at the barriers and rolls into hills further away. Heights in metres.
 class TrackTerrain {
 public:
-    static constexpr float kCellMetres = 16.0f;
-    static constexpr float kMarginMetres = 1600.0f;    // beyond the track's outer edges
+    static constexpr float kCellMetres = 20.0f;
+    static constexpr float kMarginMetres = 1300.0f;    // beyond the track's outer edges
     static constexpr float kUnderTrack = 0.8f;         // below the ground bands where they lie
     static constexpr float kHillHeight = 45.0f;        // at the horizon
 

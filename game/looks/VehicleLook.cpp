@@ -30,8 +30,8 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
     look.body.mesh = BuildBodyMesh(shape, style.hasRearWing);
     look.body.materials = {LookMaterial{Names::kPaint, LookMaterial::Shading::Glossy},
                            LookMaterial{Names::kGlass, LookMaterial::Shading::Glossy}, LookMaterial{Names::kTrim},
-                           LookMaterial{Names::kHeadLight, LookMaterial::Shading::Glowing},
-                           LookMaterial{Names::kTailLight, LookMaterial::Shading::Glowing}};
+                           LookMaterial{Names::kHeadLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8c8a80)},
+                           LookMaterial{Names::kTailLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8a1010)}};
     for (const WheelPlacement& wheel : shape.wheels) {
         LookPart part{"Wheel Look", BuildWheelMesh(WheelSize::ForRadius(wheel.radius), style.rims, wheel.isLeft),
                       {LookMaterial{Names::kTyre}, LookMaterial{Names::kRim, LookMaterial::Shading::Glossy}}};

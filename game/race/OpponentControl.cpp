@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/ai/Brakezone.h"
 #include "game/ai/DRV_AICarController.h"
+#include "game/common/SceneNames.h"
 #include "game/race/ProgressTracker.h"
 #include "game/race/RaceManager.h"
 #include "game/vehicle/DRV_WheelCollider.h"
@@ -22,7 +23,7 @@ using eng::Vec3;
 namespace {
 
 constexpr std::string_view kNitroTag = "NitroTrigger";
-constexpr std::string_view kIgnoreLayer = "IgnoreCollision";
+constexpr std::string_view kIgnoreLayer = layerNames::IgnoreCollision;
 constexpr float kStuckSpeed = 3.0f;        // km/h: slower than this counts as stuck
 constexpr float kReverseAfter = 3.0f;      // seconds stuck, blocked in front
 constexpr float kReverseSeconds = 3.0f;

@@ -13,6 +13,7 @@
 #include "game/ai/DRV_AICarController.h"
 #include "game/common/GameStore.h"
 #include "game/common/PlayerData.h"
+#include "game/common/SceneNames.h"
 #include "game/common/StoredKeys.h"
 #include "game/common/TimeText.h"
 #include "game/race/DataLoader.h"
@@ -44,7 +45,6 @@ NameLines ReadRacerNames(const eng::Resources* resources)
                      : NameLines(eng::Error{eng::Error::Kind::Missing, std::string(kRacerNamesPath), 0, ""});
 }
 
-constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kPausedTimeScale = 0.01f;   // not 0: the scene keeps moving at 1 % speed
 constexpr float kRespawnLift = 0.1f;        // metres above the route node
 
@@ -221,7 +221,7 @@ void RaceManager::SpawnRacers()
     playerStartRank = ClampUpperFirst(playerStartRank, 1, totalRacers);
     totalLaps = ClampUpperFirst(totalLaps, 1, kMaxLaps);
 
-    // Never the last gridSlot by chance.
+    // Never the last grid slot by chance.
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) playerStartRank = world().random().Range(1, totalRacers);
 
     if (static_cast<std::size_t>(totalRacers - 1) > opponentCars.size()) {
@@ -263,7 +263,7 @@ eng::Object* RaceManager::SpawnOpponent(eng::Object& gridSlot)
     }
     const eng::Object* opponentTemplate = chosen.Get();
     if (!opponentTemplate) {
-        eng::log::Error("An opponent vehicle template is missing; its grid gridSlot stays empty.");
+        eng::log::Error("An opponent vehicle template is missing; its grid slot stays empty.");
         return nullptr;
     }
     eng::Object& car = world().Instantiate(*opponentTemplate, gridSlot.transform().position(), gridSlot.transform().rotation());
@@ -280,7 +280,7 @@ void RaceManager::NameRacers()
         eng::Object& vehicle = racer->object();
         vehicle.SetName(ReplaceString(vehicle.name(), "(Clone)"));
 
-        if (vehicle.CompareTag("Player")) {
+        if (vehicle.CompareTag(tags::Player)) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
             if (const eng::Object* marker = playerPointer.Get(); marker && showRacerPointers) {
                 if (auto* pointer = world().Instantiate(*marker).GetComponentInChildren<RacerMarker>()) pointer->Follow(vehicle);
@@ -399,7 +399,7 @@ void RaceManager::CalculateEliminationTime()
     if (RankManager::instance && RankManager::instance->currentRacers >= 2) KnockoutRacer(GetLastPlace());
 
     std::erase_if(eliminationList, [](const eng::Handle<Statistics>& racer) { return !racer || racer->knockedOut; });
-    if (eliminationList.size() == 1 && eliminationList.front()->object().CompareTag("Player")) {
+    if (eliminationList.size() == 1 && eliminationList.front()->object().CompareTag(tags::Player)) {
         eliminationList.front()->FinishRace();   // the player is the last one left
     }
 }
@@ -411,7 +411,7 @@ void RaceManager::KnockoutRacer(Statistics* racer)
     if (!racer) return;
     racer->knockedOut = true;
     const KnockoutTexts texts = KnockoutTextsFor(_raceType);
-    if (racer->object().CompareTag("Player")) {
+    if (racer->object().CompareTag(tags::Player)) {
         // Out during a pause: the race goes on at full speed for the others, as it would unpaused.
         const bool paused = _raceState == RaceState::Paused;
         SwitchRaceState(RaceState::KnockedOut);
@@ -421,10 +421,10 @@ void RaceManager::KnockoutRacer(Statistics* racer)
         if (ReplayManager::instance) ReplayManager::instance->StopRecording();
     }
     if (RaceScreen* screen = RaceScreen::current; showRaceInfoMessages && screen) {
-        screen->ShowRaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, kWhite);
+        screen->ShowRaceInfo(racer->racerDetails.racerName + std::string(texts.suffix), 2.0f, RaceScreen::kMessageColour);
     }
     // Out of the way of the others for the rest of the race.
-    ChangeLayer(racer->object(), "IgnoreCollision");
+    ChangeLayer(racer->object(), layerNames::IgnoreCollision);
     if (RankManager::instance) RankManager::instance->RefreshRacerCount();
 }
 
@@ -580,7 +580,7 @@ eng::Routine RaceManager::RespawnRoutine(eng::Handle<eng::Object> racer, eng::Ha
         entry = respawning.end() - 1;
     }
     entry->inFlight += 1;
-    ChangeLayer(*vehicle, "IgnoreCollision");
+    ChangeLayer(*vehicle, layerNames::IgnoreCollision);
 
     co_await eng::WaitSeconds{seconds};
 
@@ -609,7 +609,7 @@ void RaceManager::CreateGhostVehicle(eng::Object& vehicle)
     // Played back, never driven: a copy that counted as driven by the player would announce
     // itself as the player's vehicle and take the controls and the camera from the real one.
     if (auto* controller = copy.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
-    ChangeLayer(copy, "IgnoreCollision");
+    ChangeLayer(copy, layerNames::IgnoreCollision);
     DisableRacerInput(copy);
     if (auto* ghost = copy.GetComponent<GhostVehicle>()) ghost->StartGhost();
 }

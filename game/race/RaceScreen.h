@@ -10,6 +10,8 @@ class RaceScreen {
 public:
     /// The screen of the race running on this thread; null when there is none.
     static inline thread_local RaceScreen* current = nullptr;
+    /// The colour of the race's own messages (knock-outs, time added, the last lap).
+    static constexpr eng::Vec4 kMessageColour{1.0f, 1.0f, 1.0f, 1.0f};
 
     virtual ~RaceScreen() = default;
 

@@ -7,6 +7,7 @@
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/GameStore.h"
+#include "game/common/SceneNames.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/GhostVehicle.h"
 #include "game/race/OpponentControl.h"
@@ -21,11 +22,18 @@
 #include <string>
 
 namespace {
-constexpr eng::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kRespawnAfter = 5.0f;         // seconds stuck before a respawn
 constexpr float kRespawnIgnoreCollision = 3.0f;
 constexpr float kWrongwayAfter = 1.0f;        // seconds against the route before it shows
 constexpr float kWrongwayMinSpeed = 5.0f;     // m/s
+// Heading against the route: the racer's yaw and its look-ahead node's differ by 120° to 230°,
+// a wide band around 180° so that a car taking a corner wide is not told it is going back, and
+// lopsided because the yaws are compared as read (0..360), without folding.
+constexpr float kWrongwayYawFrom = 120.0f;    // degrees
+constexpr float kWrongwayYawTo = 230.0f;
+// On its side or roof: rolled more than 80° either way (roll read as 0..360).
+constexpr float kOnItsSideRollFrom = 80.0f;   // degrees
+constexpr float kOnItsSideRollTo = 280.0f;
 
 float BodySpeed(const eng::Object& vehicle)
 {
@@ -144,7 +152,7 @@ void Statistics::CheckForWrongway()
     const float trackerYaw = tracker ? tracker->transform().eulerAngles().y : 0.0f;
     const float d = std::fabs(trackerYaw - transform().eulerAngles().y);
     goingWrongway = wrongwayTimer >= kWrongwayAfter;
-    if (d >= 120.0f && d <= 230.0f && BodySpeed(object()) >= kWrongwayMinSpeed) {
+    if (d >= kWrongwayYawFrom && d <= kWrongwayYawTo && BodySpeed(object()) >= kWrongwayMinSpeed) {
         wrongwayTimer += world().time().deltaTime();
     } else {
         wrongwayTimer = 0.0f;
@@ -156,7 +164,7 @@ void Statistics::CheckForRespawn()
     if (finishedRace && knockedOut) return;
     RaceManager* race = RaceManager::instance;
     const float roll = transform().eulerAngles().z;
-    const bool onItsSide = roll > 80.0f && roll < 280.0f;
+    const bool onItsSide = roll > kOnItsSideRollFrom && roll < kOnItsSideRollTo;
     const bool stuck = onItsSide || (race && race->forceWrongwayRespawn && goingWrongway);
     if (!stuck) {
         reviveTimer = 0.0f;
@@ -207,7 +215,7 @@ void Statistics::NewLap()
     lapDuration = 0.0f;
 
     if (!infiniteLaps) {
-        if (lap == race->totalLaps && object().CompareTag("Player") && race->showRaceInfoMessages) {
+        if (lap == race->totalLaps && object().CompareTag(tags::Player) && race->showRaceInfoMessages) {
             ShowInfo("Final Lap!", 2.0f);
         }
         if (lap > race->totalLaps && !knockedOut && !finishedRace) FinishRace();
@@ -236,7 +244,7 @@ void Statistics::CheckForBestTime()
         GhostVehicleLogic(false, false);
     }
 
-    if (object().CompareTag("Player")) StoreBestTime(prevLapCounter);
+    if (object().CompareTag(tags::Player)) StoreBestTime(prevLapCounter);
 }
 
 void Statistics::StoreBestTime(float lapSeconds)
@@ -300,7 +308,7 @@ void Statistics::FinishRace()
     RaceManager* race = RaceManager::instance;
     if (!race) return;
     if (RankManager::instance) RankManager::instance->RankFinishers();
-    if (object().CompareTag("Player")) {
+    if (object().CompareTag(tags::Player)) {
         // Another racer may cross the line earlier within this same step and be reported after
         // this one: the player's place is settled once the step's contacts are all in.
         if (world().time().inPhysicsStep()) {
@@ -344,7 +352,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
     if (type != CheckpointType::TimeCheckpoint || finishedRace || knockedOut) return;
     checkpoint += 1;
     lapTimeCounter += timeAdd;
-    if (RaceSounds* sounds = RaceSounds::current; sounds && object().CompareTag("Player")) sounds->CheckpointPassed();
+    if (RaceSounds* sounds = RaceSounds::current; sounds && object().CompareTag(tags::Player)) sounds->CheckpointPassed();
     if (RaceManager::instance && RaceManager::instance->showRaceInfoMessages) {
         ShowInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
     }
@@ -352,5 +360,5 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd)
 
 void Statistics::ShowInfo(std::string_view text, float seconds) const
 {
-    if (RaceScreen* screen = RaceScreen::current) screen->ShowRaceInfo(text, seconds, kWhite);
+    if (RaceScreen* screen = RaceScreen::current) screen->ShowRaceInfo(text, seconds, RaceScreen::kMessageColour);
 }

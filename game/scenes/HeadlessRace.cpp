@@ -10,6 +10,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
 #include "game/common/PlayerData.h"
+#include "game/common/SceneNames.h"
 #include "game/common/StoredKeys.h"
 #include "game/common/TimeText.h"
 #include "game/race/RaceManager.h"
@@ -42,7 +43,7 @@ RacerResult ResultOf(const Statistics& record)
     r.place = record.rank;
     r.name = record.racerDetails.racerName.empty() ? car.name() : record.racerDetails.racerName;
     r.vehicle = record.racerDetails.vehicleName;
-    r.player = car.tag() == RacerTags::kPlayer;
+    r.player = car.tag() == tags::Player;
     r.status = record.knockedOut ? RacerStatus::KnockedOut : record.finishedRace ? RacerStatus::Finished : RacerStatus::Running;
     r.totalTime = record.totalRaceTime;
     r.totalSeconds = record.TotalSeconds();
@@ -50,6 +51,94 @@ RacerResult ResultOf(const Statistics& record)
     r.bestLapSeconds = record.BestLapSeconds();
     r.respawns = record.respawns;
     return r;
+}
+
+// The race set-up, as the menu writes it.
+void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup)
+{
+    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
+    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
+    store.SetInt(keys::Opponents, setup.opponents);
+    store.SetInt(keys::Laps, setup.laps);
+    store.SetString(keys::PlayerName, setup.playerName);
+    store.SetInt(keys::SelectedVehicle, setup.vehicle);
+}
+
+// The rewards a track can grant that the player does not own yet, and the balance before.
+struct UnownedRewards {
+    int currencyBefore = 0;
+    std::vector<std::string> vehicles;
+    std::vector<std::string> tracks;
+};
+
+UnownedRewards FindUnownedRewards(const eng::SettingsStore& store, const RaceManager& race)
+{
+    UnownedRewards unowned;
+    unowned.currencyBefore = store.GetInt(keys::Currency, 0);
+    for (const RaceRewards& reward : race.raceRewards) {
+        if (!reward.vehicleUnlock.empty() && store.GetInt(reward.vehicleUnlock, 0) != stored::Owned) {
+            unowned.vehicles.push_back(reward.vehicleUnlock);
+        }
+        if (!reward.trackUnlock.empty() && store.GetInt(reward.trackUnlock, 0) != stored::Owned) {
+            unowned.tracks.push_back(reward.trackUnlock);
+        }
+    }
+    return unowned;
+}
+
+// What the race put into the store, against what was unowned before it.
+RewardsGranted Granted(const eng::SettingsStore& store, const UnownedRewards& before)
+{
+    RewardsGranted granted;
+    granted.currency = store.GetInt(keys::Currency, 0) - before.currencyBefore;
+    for (const std::string& name : before.vehicles) {
+        if (granted.vehicle.empty() && store.GetInt(name, 0) == stored::Owned) granted.vehicle = name;
+    }
+    for (const std::string& name : before.tracks) {
+        if (granted.track.empty() && store.GetInt(name, 0) == stored::Owned) granted.track = name;
+    }
+    return granted;
+}
+
+// Steps the world until every racer has finished or been knocked out, or until the time
+// limit. Returns the frames run, counting the grid's first one.
+std::int64_t RunToTheEnd(eng::World& world, const std::vector<eng::Handle<Statistics>>& racers, double timeLimit,
+                         const RaceObserver& observer)
+{
+    const auto over = [&] {
+        for (const eng::Handle<Statistics>& racer : racers) {
+            const Statistics* record = racer.Get();
+            if (record && !record->finishedRace && !record->knockedOut) return false;
+        }
+        return true;
+    };
+    // Counted in frames: a double summed from floats would drift from the world's own clock.
+    std::int64_t frames = 1;
+    const auto frameLimit = static_cast<std::int64_t>(timeLimit / kFrame);
+    if (!over()) {
+        eng::FixedFrameSource source(kFrame, std::max<std::int64_t>(0, frameLimit - frames));
+        frames += eng::RunLoop(world, source, [&] {
+            if (observer) observer(world);
+            return over();
+        });
+    }
+    return frames;
+}
+
+// The final classification. The race's own places cannot serve as they are: a racer knocked out
+// mid-field keeps the place it had, which a running racer then takes too.
+void Classify(std::vector<RacerResult>& results)
+{
+    const auto group = [](const RacerResult& r) {
+        return r.status == RacerStatus::Finished ? 0 : r.status == RacerStatus::Running ? 1 : 2;
+    };
+    std::stable_sort(results.begin(), results.end(), [&](const RacerResult& a, const RacerResult& b) {
+        if (group(a) != group(b)) return group(a) < group(b);
+        // The knocked out by how long they lasted; the others by their place in the race.
+        if (group(a) == 2) return a.totalSeconds > b.totalSeconds;
+        return a.place < b.place;
+    });
+    for (std::size_t k = 0; k < results.size(); ++k) results[k].place = static_cast<int>(k) + 1;
 }
 
 } // namespace
@@ -113,18 +202,10 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
         if (problem->field.empty()) return SetupError(setup.track, std::move(problem->what));
         return SetupError(setup.track, fmt::format("{}: {}", problem->field, problem->what));
     }
-    const auto type = static_cast<std::size_t>(setup.type);
 
     HeadlessRaceOutcome outcome;
     PlayerData::LoadCurrency(store);
-
-    // The race set-up, as the menu writes it.
-    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[type]);
-    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
-    store.SetInt(keys::Opponents, setup.opponents);
-    store.SetInt(keys::Laps, setup.laps);
-    store.SetString(keys::PlayerName, setup.playerName);
-    store.SetInt(keys::SelectedVehicle, setup.vehicle);
+    WriteRaceSetup(store, setup);
 
     RegisterGameComponents();
 
@@ -150,65 +231,19 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     outcome.laps = race->totalLaps;
     outcome.opponents = race->totalRacers - 1;
 
-    // The rewards this track can grant, and which of them the player does not own yet.
-    const int currencyBefore = store.GetInt(keys::Currency, 0);
-    std::vector<std::string> vehicleUnlocks;
-    std::vector<std::string> trackUnlocks;
-    for (const RaceRewards& reward : race->raceRewards) {
-        if (!reward.vehicleUnlock.empty() && store.GetInt(reward.vehicleUnlock, 0) != stored::Owned) {
-            vehicleUnlocks.push_back(reward.vehicleUnlock);
-        }
-        if (!reward.trackUnlock.empty() && store.GetInt(reward.trackUnlock, 0) != stored::Owned) {
-            trackUnlocks.push_back(reward.trackUnlock);
-        }
-    }
+    const UnownedRewards unowned = FindUnownedRewards(store, *race);
 
     std::vector<eng::Handle<Statistics>> racers;
     for (Statistics* record : world.FindObjectsOfType<Statistics>()) racers.emplace_back(record);
-    const auto over = [&] {
-        for (const eng::Handle<Statistics>& racer : racers) {
-            const Statistics* record = racer.Get();
-            if (record && !record->finishedRace && !record->knockedOut) return false;
-        }
-        return true;
-    };
-
-    // Counted in frames: a double summed from floats would drift from the world's own clock.
-    std::int64_t frames = 1;
-    const auto frameLimit = static_cast<std::int64_t>(setup.timeLimit / kFrame);
     const auto wallStart = std::chrono::steady_clock::now();
-    if (!over()) {
-        eng::FixedFrameSource source(kFrame, std::max<std::int64_t>(0, frameLimit - frames));
-        frames += eng::RunLoop(world, source, [&] {
-            if (observer) observer(world);
-            return over();
-        });
-    }
+    const std::int64_t frames = RunToTheEnd(world, racers, setup.timeLimit, observer);
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     outcome.simulatedSeconds = static_cast<double>(frames) * kFrame;
 
     for (const eng::Handle<Statistics>& racer : racers) {
         if (const Statistics* record = racer.Get()) outcome.results.push_back(ResultOf(*record));
     }
-    // The final classification. The race's own places cannot serve as they are: a racer knocked
-    // out mid-field keeps the place it had, which a running racer then takes too.
-    const auto group = [](const RacerResult& r) {
-        return r.status == RacerStatus::Finished ? 0 : r.status == RacerStatus::Running ? 1 : 2;
-    };
-    std::stable_sort(outcome.results.begin(), outcome.results.end(), [&](const RacerResult& a, const RacerResult& b) {
-        if (group(a) != group(b)) return group(a) < group(b);
-        // The knocked out by how long they lasted; the others by their place in the race.
-        if (group(a) == 2) return a.totalSeconds > b.totalSeconds;
-        return a.place < b.place;
-    });
-    for (std::size_t k = 0; k < outcome.results.size(); ++k) outcome.results[k].place = static_cast<int>(k) + 1;
-
-    outcome.rewards.currency = store.GetInt(keys::Currency, 0) - currencyBefore;
-    for (const std::string& name : vehicleUnlocks) {
-        if (outcome.rewards.vehicle.empty() && store.GetInt(name, 0) == stored::Owned) outcome.rewards.vehicle = name;
-    }
-    for (const std::string& name : trackUnlocks) {
-        if (outcome.rewards.track.empty() && store.GetInt(name, 0) == stored::Owned) outcome.rewards.track = name;
-    }
+    Classify(outcome.results);
+    outcome.rewards = Granted(store, unowned);
     return outcome;
 }

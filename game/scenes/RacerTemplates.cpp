@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "game/ai/DRV_AICarController.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
+#include "game/common/SceneNames.h"
 #include "game/race/GhostVehicle.h"
 #include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
@@ -60,13 +61,13 @@ void TuneComputerDriver(OpponentControl& behaviour, DRV_AICarController& driver)
     // than the road rising ahead.
     behaviour.sensorHeight = 0.5f;
     // The obstacle probes start on the ground too; the road itself is no obstacle.
-    const int ground = driver.world().layers().NameToLayer("Ground");
+    const int ground = driver.world().layers().NameToLayer(layerNames::Ground);
     if (ground >= 0) driver.obstacleLayers = eng::Layers::kAll & ~(1u << static_cast<unsigned>(ground));
 }
 
 eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
 {
-    eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kPlayer);
+    eng::Object& racer = Racer(world, vehicle, vehicleName, tags::Player);
     racer.AddComponent<PlayerControl>();
     racer.AddComponent<GhostVehicle>();
     return racer;
@@ -74,7 +75,7 @@ eng::Object& PlayerRacerTemplate(eng::World& world, const eng::Object& vehicle, 
 
 eng::Object& OpponentRacerTemplate(eng::World& world, const eng::Object& vehicle, std::string_view vehicleName)
 {
-    eng::Object& racer = Racer(world, vehicle, vehicleName, RacerTags::kOpponent);
+    eng::Object& racer = Racer(world, vehicle, vehicleName, tags::Opponent);
     // Both drivers drive the vehicle: it takes its inputs from them, never from the player's keys.
     if (auto* controller = racer.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
     auto& behaviour = racer.AddComponent<OpponentControl>();
@@ -86,7 +87,7 @@ bool HandPlayerToComputer(eng::World& world)
 {
     eng::Object* player = nullptr;
     for (Statistics* record : world.FindObjectsOfType<Statistics>()) {
-        if (record->object().CompareTag(RacerTags::kPlayer)) {
+        if (record->object().CompareTag(tags::Player)) {
             player = &record->object();
             break;
         }

@@ -11,10 +11,6 @@ class OpponentControl;
 // vehicle with the parts a race reads, so each vehicle keeps one file and the race manager spawns
 // racers that are timed, tracked along the route and driven. Every racer is held on the grid
 // (its controller's canControl off) until the race starts.
-struct RacerTags {
-    static constexpr std::string_view kPlayer = "Player";
-    static constexpr std::string_view kOpponent = "Opponent";
-};
 
 /// A template for the player's racer: the vehicle tagged "Player" with a racer record naming
 /// `vehicleName`, a progress tracker, the player's input and a ghost recorder.

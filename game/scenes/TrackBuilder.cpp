@@ -15,6 +15,7 @@
 #include "game/ai/DRV_AIBrakeZonesContainer.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
 #include "game/audio/SoundManager.h"
+#include "game/common/SceneNames.h"
 #include "game/race/Checkpoint.h"
 #include "game/race/CheckpointContainer.h"
 #include "game/race/DataLoader.h"
@@ -142,7 +143,7 @@ private:
     void Geometry(TrackMeshes& meshes)
     {
         eng::Object& root = Inactive(world, TrackObjects::kGeometry);
-        const int ground = world.layers().NameToLayer("Ground");
+        const int ground = world.layers().NameToLayer(layerNames::Ground);
         for (TrackGroundPart& part : meshes.ground) {
             eng::Object& band = world.CreateObject(fmt::format("{} ({})", part.band, part.surface), &root);
             band.SetLayer(ground);
@@ -366,10 +367,10 @@ private:
         // A car that does not load fails the track: left out, it would shift the player's choice
         // ("SelectedVehicle" is an index) onto another car.
         eng::Result<std::vector<eng::Handle<eng::Object>>> players =
-            Templates(track.race.playerCars, RacerTags::kPlayer, PlayerRacerTemplate);
+            Templates(track.race.playerCars, tags::Player, PlayerRacerTemplate);
         if (!players) return players.error();
         eng::Result<std::vector<eng::Handle<eng::Object>>> opponents =
-            Templates(track.race.opponentCars, RacerTags::kOpponent, OpponentRacerTemplate);
+            Templates(track.race.opponentCars, tags::Opponent, OpponentRacerTemplate);
         if (!opponents) return opponents.error();
         race.PlayerCars = std::move(*players);
         race.opponentCars = std::move(*opponents);

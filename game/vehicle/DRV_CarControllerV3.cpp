@@ -36,6 +36,23 @@ constexpr std::string_view kContactParticlesName = "All Contact Particles";
 constexpr std::string_view kSteeringDirectionName = "Steering Direction";
 constexpr std::string_view kVelocityDirectionName = "Velocity Direction";
 
+// The upside-down reset: a car rolled past 60° either way (roll read as 0..360), slower than
+// 5 km/h, for 3 s is righted where it stands and lifted 3 m, clear of whatever it lies on.
+constexpr float kResetBelowKmh = 5.0f;
+constexpr float kResetRollFrom = 60.0f;     // degrees
+constexpr float kResetRollTo = 300.0f;
+constexpr float kResetAfter = 3.0f;         // seconds
+constexpr float kResetLift = 3.0f;          // metres
+// The automatic gearbox shifts up at 90 % of a gear's target speed and down below 70 % of the
+// gear below's: the gap keeps it from hunting between two gears at one speed.
+constexpr float kUpshiftShare = 0.9f;
+constexpr float kDownshiftShare = 0.7f;
+// A rear wheel slipping sideways more than this counts as a drift.
+constexpr float kDriftSlip = 0.25f;
+// The steering helper's yaw correction follows only turns of less than 10° a step; more is a
+// spin or a wrap of the yaw past 0/360, which it must not amplify.
+constexpr float kSteerHelperMaxYawStep = 10.0f;   // degrees
+
 // Clears the shift flag however the shift routine ends: finished, or stopped with its object.
 struct ShiftInProgress {
     eng::Handle<DRV_CarControllerV3> vehicle;
@@ -420,13 +437,13 @@ void DRV_CarControllerV3::Update()
 void DRV_CarControllerV3::ResetCar(float deltaTime)
 {
     const eng::Rigidbody* body = rigid.Get();
-    if (!body || speed >= 5.0f || body->isKinematic || !settings().autoReset) return;
+    if (!body || speed >= kResetBelowKmh || body->isKinematic || !settings().autoReset) return;
     const Vec3 euler = transform().eulerAngles();
-    if (euler.z > 60.0f && euler.z < 300.0f) {
+    if (euler.z > kResetRollFrom && euler.z < kResetRollTo) {
         resetTime += deltaTime;
-        if (resetTime > 3.0f) {
+        if (resetTime > kResetAfter) {
             transform().SetRotation(eng::Euler(0.0f, euler.y, 0.0f));
-            transform().SetPosition(transform().position() + Vec3(0.0f, 3.0f, 0.0f));
+            transform().SetPosition(transform().position() + Vec3(0.0f, kResetLift, 0.0f));
             resetTime = 0.0f;
         }
     }
@@ -526,12 +543,12 @@ void DRV_CarControllerV3::Gearbox()
         const DRV_WheelCollider* frontLeft = Wheel(FrontLeftWheelCollider);
         const float frontLeftRpm = frontLeft ? frontLeft->rpm() : 0.0f;
         if (currentGear < count - 1 && !changingGear &&
-            speed >= 0.9f * static_cast<float>(gears[static_cast<std::size_t>(currentGear)].targetSpeedForNextGear) &&
+            speed >= kUpshiftShare * static_cast<float>(gears[static_cast<std::size_t>(currentGear)].targetSpeedForNextGear) &&
             frontLeftRpm > 0.0f && (!semiAutomaticGear || direction != -1)) {
             ChangeGear(currentGear + 1);
         }
         if (currentGear >= 1 && !changingGear &&
-            speed < 0.7f * static_cast<float>(gears[static_cast<std::size_t>(currentGear - 1)].targetSpeedForNextGear) &&
+            speed < kDownshiftShare * static_cast<float>(gears[static_cast<std::size_t>(currentGear - 1)].targetSpeedForNextGear) &&
             direction != -1) {
             ChangeGear(currentGear - 1);
         }
@@ -608,7 +625,7 @@ void DRV_CarControllerV3::DriftVariables()
 {
     DRV_WheelCollider::GroundHit hit;
     if (const DRV_WheelCollider* rr = Wheel(RearRightWheelCollider)) rr->GetGroundHit(hit);
-    driftingNow = std::fabs(hit.sidewaysSlip) > 0.25f;
+    driftingNow = std::fabs(hit.sidewaysSlip) > kDriftSlip;
     driftAngle = speed > 10.0f ? hit.sidewaysSlip * 0.75f : 0.0f;
 }
 
@@ -702,7 +719,7 @@ void DRV_CarControllerV3::SteerHelper(float dt)
                            eng::ForceMode::VelocityChange);
 
     const float yaw = transform().eulerAngles().y;
-    if (std::fabs(oldRotation - yaw) < 10.0f) {
+    if (std::fabs(oldRotation - yaw) < kSteerHelperMaxYawStep) {
         const float turn = (yaw - oldRotation) * steerHelperLinearVelStrength / 2.0f;
         body.SetVelocity(eng::AngleAxis(turn, eng::Up) * body.velocity());
     }

@@ -7,6 +7,7 @@
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
+#include "game/vehicle/ModelBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,10 +198,10 @@ void DRV_WheelCollider::MakePivot()
     eng::Object* model = wheelModel.Get();
     if (!model) return;
     eng::Object& pivot = world().CreateObject("Pivot_" + model->name(), model->parent());
-    // The pivot belongs at the centre of the model's bounds. No component puts geometry on an
-    // object yet, and the wheel meshes the game generates are centred on their model object, so
-    // that centre is the model's own position.
-    pivot.transform().SetPositionAndRotation(model->transform().position(), transform().rotation());
+    // The model spins and steers about the centre of its geometry, wherever its own origin is.
+    const std::optional<eng::Bounds> box = ModelBounds::current ? ModelBounds::current->Of(*model) : std::nullopt;
+    const eng::Vec3 centre = box ? box->center() : model->transform().position();
+    pivot.transform().SetPositionAndRotation(centre, transform().rotation());
     model->SetParent(&pivot, true);
     wheelModel = pivot.handle();
 }

@@ -7,6 +7,7 @@
 #include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneFiles.h"
+#include "game/common/SceneNames.h"
 #include "game/vehicle/DRV.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
@@ -29,7 +30,7 @@ VehicleProvingGround::VehicleProvingGround(const eng::Resources& assets, std::ui
 
     // Tiles rather than one long box: ray tests against very large boxes lose precision.
     groundObject = &home.CreateObject("Proving Ground");
-    groundObject->SetLayer(home.layers().NameToLayer("Ground"));
+    groundObject->SetLayer(home.layers().NameToLayer(layerNames::Ground));
     const auto asphalt = DRV_GroundMaterials::Of(home).PhysicsMaterialNamed("Asphalt");
     for (int k = 0; k < kTiles; ++k) {
         eng::Object& tile = home.CreateObject("Tile", groundObject);

@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/resources/Resources.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/VehicleProvingGround.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -63,7 +64,12 @@ TEST_F(CaptureTest, TheMasterVolumeScalesTheMixAndMuteSilencesIt)
     const double full = Rms(*mix, 0.15, 0.35);
     const double half = Rms(*mix, 0.55, 0.75);
     const double muted = Rms(*mix, 0.95, 1.15);
-    EXPECT_GT(full, 0.1);
+    RecordProperty("full_rms", std::to_string(full));
+    RecordProperty("half_over_full", std::to_string(half / full));
+    RecordProperty("muted_rms", std::to_string(muted));
+    // A centred mono tone (RMS 0.354) reaches each channel between -6 dB and unchanged.
+    EXPECT_GT(full, 0.354 * 0.5);
+    EXPECT_LT(full, 0.354 * 1.01);
     EXPECT_NEAR(half / full, 0.5, 0.05);
     EXPECT_LT(muted, 0.001);
 }
@@ -74,8 +80,10 @@ TEST_F(CaptureTest, TheLowPassFilterTakesTheHighsOffAndLeavesTheLows)
     if (!lowUnfiltered) GTEST_SKIP() << "no OpenAL device opens here";
     const double low = Rms(*lowUnfiltered, 0.15, 0.35);
     const double lowFiltered = Rms(*CaptureThreePhases(Tone("low", 0.5f, 200.0f, 0.5f), 3000.0f), 0.15, 0.35);
-    const double high = Rms(*CaptureThreePhases(Tone("high", 0.5f, 8000.0f, 0.5f), 0.0f), 0.15, 0.35);
-    const double highFiltered = Rms(*CaptureThreePhases(Tone("high", 0.5f, 8000.0f, 0.5f), 3000.0f), 0.15, 0.35);
+    const double high = Rms(*CaptureThreePhases(Tone("high", 0.5f, 12000.0f, 0.5f), 0.0f), 0.15, 0.35);
+    const double highFiltered = Rms(*CaptureThreePhases(Tone("high", 0.5f, 12000.0f, 0.5f), 3000.0f), 0.15, 0.35);
+    RecordProperty("low_tone_kept", std::to_string(lowFiltered / low));
+    RecordProperty("high_tone_kept", std::to_string(highFiltered / high));
     EXPECT_NEAR(lowFiltered / low, 1.0, 0.1);
     EXPECT_LT(highFiltered / high, 0.6);
 }

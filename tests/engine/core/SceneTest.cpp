@@ -89,6 +89,23 @@ TEST(EventTest, HandlersMaySubscribeAndUnsubscribeWhileTheEventIsRaised)
     EXPECT_EQ(spawned.SubscriberCount(), 1u);
 }
 
+TEST(EventTest, AScopedSubscriptionEndsWithItsScopeHoweverTheScopeIsLeft)
+{
+    eng::Event<int> spawned;
+    int heard = 0;
+    const auto listenAndLeaveEarly = [&] {
+        const eng::Event<int>::Scoped listening(spawned, [&](int v) { heard += v; });
+        spawned.Raise(1);
+        if (heard == 1) return;   // as a failed assertion leaves a test
+        spawned.Raise(100);
+    };
+    listenAndLeaveEarly();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(spawned.SubscriberCount(), 0u);
+    spawned.Raise(10);
+    EXPECT_EQ(heard, 1) << "nothing still listens for a scope that is gone";
+}
+
 TEST(LayersTest, NamesMasksAndTheCollisionMatrix)
 {
     eng::Layers layers;

@@ -43,9 +43,20 @@ TEST(LinksTest, TheShippedConfigurationLoads)
         << "the store link names the application";
 }
 
-TEST(NetworkTest, AnUnknownHostIsNotReachable)
+TEST(NetworkTest, AHostThatRefusesIsNotReachable)
 {
-    Network network("no-such-host.invalid:443");
+    // A port on this machine that nothing listens on: the test never leaves the loopback, not
+    // even for a name lookup.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    Network network("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
     network.Wait();
     EXPECT_TRUE(network.checked());
     EXPECT_EQ(network.reachability(), NetworkReachability::NotReachable);

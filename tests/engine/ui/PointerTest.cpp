@@ -126,6 +126,20 @@ TEST_F(UiFixture, CanvasGroupsFadeBlockAndDisable)
     EXPECT_EQ(front.state(), eng::Selectable::State::Disabled);
 }
 
+TEST_F(UiFixture, CanvasesStackBySortOrderNotByCreation)
+{
+    eng::Object& overlayCanvas = world.CreateObject("PauseMenu");
+    overlayCanvas.AddComponent<eng::RectTransform>();
+    auto& overlay = overlayCanvas.AddComponent<eng::Canvas>();
+    auto& front = Widget<eng::Button>("Resume", {0, 0}, {300, 300}, &overlayCanvas);
+    auto& back = Widget<eng::Button>("Gas", {0, 0}, {300, 300});
+    ui.Layout({1920.0f, 1080.0f});
+    EXPECT_EQ(ui.Raycast(At(0, 0)), &front.object());   // equal orders: the later canvas on top
+    overlay.sortOrder = -1;   // now beneath the first canvas
+    ui.Layout({1920.0f, 1080.0f});
+    EXPECT_EQ(ui.Raycast(At(0, 0)), &back.object());
+}
+
 TEST_F(UiFixture, ClickActionsFromCodeComeAndGoWithoutTouchingTheScenes)
 {
     auto& button = Widget<eng::Button>("Play", {0, 0}, {200, 100});

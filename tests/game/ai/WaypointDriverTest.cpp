@@ -495,19 +495,16 @@ TEST_F(WaypointDriverTest, ADriverAnnouncesItselfWithItsVehicleKnownAndItsEnd)
 {
     std::vector<DRV_CarControllerV3*> spawned;
     std::vector<DRV_AICarController*> destroyed;
-    const auto onSpawn = DRV_AICarController::OnDRVAISpawned.Subscribe(
-        [&](DRV_AICarController* driver) { spawned.push_back(driver->carController.Get()); });
-    const auto onDestroy =
-        DRV_AICarController::OnDRVAIDestroyed.Subscribe([&](DRV_AICarController* driver) { destroyed.push_back(driver); });
+    const eng::Event<DRV_AICarController*>::Scoped onSpawn(
+        DRV_AICarController::OnDRVAISpawned, [&](DRV_AICarController* driver) { spawned.push_back(driver->carController.Get()); });
+    const eng::Event<DRV_AICarController*>::Scoped onDestroy(
+        DRV_AICarController::OnDRVAIDestroyed, [&](DRV_AICarController* driver) { destroyed.push_back(driver); });
 
     DRV_AICarController* const driver = &AddWaypointDriver();
     EXPECT_EQ(spawned, std::vector<DRV_CarControllerV3*>{&controller});
     EXPECT_TRUE(controller.externalController);
     world.DestroyImmediate(*driver);
     EXPECT_EQ(destroyed, std::vector<DRV_AICarController*>{driver});
-
-    DRV_AICarController::OnDRVAISpawned.Unsubscribe(onSpawn);
-    DRV_AICarController::OnDRVAIDestroyed.Unsubscribe(onDestroy);
 }
 
 } // namespace

@@ -52,8 +52,8 @@ TEST(RaceFlowTest, CircuitPlayerWinsIsRewardedOnceAndTheOthersRaceOn)
     TestTrack track;
     track.player = {24.0f};
     track.opponents = {{20.0f}, {16.0f}};
-    track.race().totalRacers = 3;
-    track.race().raceRewards = {{1000, "Coupe", ""}, {500, "", ""}};
+    track.raceSetup().totalRacers = 3;
+    track.raceSetup().raceRewards = {{1000, "Coupe", ""}, {500, "", ""}};
     track.Build();
 
     ASSERT_TRUE(track.RunUntil(60.0, [&] { return track.playerStats()->finishedRace; }));
@@ -61,11 +61,11 @@ TEST(RaceFlowTest, CircuitPlayerWinsIsRewardedOnceAndTheOthersRaceOn)
     Statistics& player = *track.playerStats();
     EXPECT_EQ(player.lap, 3);
     EXPECT_EQ(player.rank, 1);
-    EXPECT_EQ(track.manager()._raceState, RaceState::Racing);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::Racing);
     EXPECT_EQ(track.ui().finishedTexts, (std::vector<std::string>{"RACE COMPLETED"}));
     EXPECT_EQ(Count(track.ui().messages, "Final Lap!"), 1u);
 
-    ASSERT_TRUE(track.RunUntil(5.0, [&] { return track.manager()._raceState == RaceState::Complete; }));
+    ASSERT_TRUE(track.RunUntil(5.0, [&] { return track.liveRace()._raceState == RaceState::Complete; }));
     EXPECT_NEAR(track.world.time().time() - finishedAt, 3.0, 0.05);
 
     ASSERT_TRUE(track.RunUntil(40.0, [&] {
@@ -100,9 +100,9 @@ TEST_P(PhotoFinishTest, PlacesFollowTheOrderOfCrossingTheLine)
     TestTrack track;
     track.player = {20.0f};
     track.opponents = {{19.0f}};
-    track.race().totalRacers = 2;
-    track.race().totalLaps = 1;
-    track.race().raceRewards = {{1000, "", ""}, {500, "", ""}};
+    track.raceSetup().totalRacers = 2;
+    track.raceSetup().totalLaps = 1;
+    track.raceSetup().raceRewards = {{1000, "", ""}, {500, "", ""}};
     track.Build();
     track.world.Frame(1.0f / 60.0f);
     Statistics& player = *track.playerStats();
@@ -160,8 +160,8 @@ TEST(RaceFlowTest, BestLapIsStoredForTheTrackAsTheFastestLap)
 {
     TestTrack track;
     track.player = {24.0f};
-    track.race().totalRacers = 1;
-    track.race().totalLaps = 3;
+    track.raceSetup().totalRacers = 1;
+    track.raceSetup().totalLaps = 3;
     track.Build();
     ASSERT_TRUE(track.RunUntil(80.0, [&] { return track.playerStats()->finishedRace; }));
 
@@ -191,8 +191,8 @@ TEST_P(StoredBestTest, OnlyAFasterLapReplacesTheTrackRecord)
         track.store->SetString(keys::BestTime(scene), "before");
     }
     track.player = {24.0f};
-    track.race().totalRacers = 1;
-    track.race().totalLaps = 1;
+    track.raceSetup().totalRacers = 1;
+    track.raceSetup().totalLaps = 1;
     track.Build();
     ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
 
@@ -227,8 +227,8 @@ TEST_P(BadStoredBestTest, ReadsAsNoRecordAndTheFirstLapReplacesIt)
     const std::string scene = TestTrack::kSceneName;
     GetParam().store(*track.store, keys::BestTimeFloat(scene));
     track.player = {24.0f};
-    track.race().totalRacers = 1;
-    track.race().totalLaps = 1;
+    track.raceSetup().totalRacers = 1;
+    track.raceSetup().totalLaps = 1;
     track.Build();
     ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
 
@@ -255,16 +255,16 @@ TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesO
     TestTrack track;
     track.player = {14.0f};
     track.opponents = {{26.0f}, {23.0f}, {18.0f}};
-    track.race()._raceType = RaceType::LapKnockout;
-    track.race().totalRacers = 4;
-    track.race().totalLaps = 7;
+    track.raceSetup()._raceType = RaceType::LapKnockout;
+    track.raceSetup().totalRacers = 4;
+    track.raceSetup().totalLaps = 7;
     track.Build();
     track.world.Step(1);
-    EXPECT_EQ(track.manager().totalLaps, 3);
+    EXPECT_EQ(track.liveRace().totalLaps, 3);
 
     ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->knockedOut; }));
     RecordingRaceUI& ui = track.ui();
-    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::KnockedOut);
     EXPECT_EQ(ui.failTexts, (std::vector<std::string>{"KNOCKED OUT|You were knocked out of the race."}));
     EXPECT_EQ(Count(ui.messages, "You knocked out."), 1u);
     EXPECT_EQ(track.playerStats()->lap, 1) << "out when the third-placed racer completed the first lap";
@@ -273,7 +273,7 @@ TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesO
     EXPECT_EQ(LayerOf(track, "Body"), ignore);
 
     // A respawn of a knocked-out racer leaves it out of the others' way.
-    track.manager().Respawn();
+    track.liveRace().Respawn();
     track.Run(4.0);
     EXPECT_EQ(LayerOf(track, "Body"), ignore);
     EXPECT_EQ(LayerOf(track, "Body/Trim"), ignore);
@@ -288,8 +288,8 @@ TEST(RaceFlowTest, LapKnockoutDropsTheLastEachLapWhileTheKnockedOutPlayerDrivesO
     EXPECT_EQ(StandingsNames(), (std::vector<std::string>{"Rival 1", "Rival 2", "Rival 3", "Player Car"}));
     track.Run(3.0);
     EXPECT_TRUE(ui.finishedTexts.empty()) << "a knocked-out player never completes the race";
-    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
-    EXPECT_FALSE(track.manager().raceCompleted);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::KnockedOut);
+    EXPECT_FALSE(track.liveRace().raceCompleted);
 }
 
 TEST(RaceFlowTest, EliminatedPlayerWatchesTheOthersBeEliminatedUntilOneRemains)
@@ -297,14 +297,14 @@ TEST(RaceFlowTest, EliminatedPlayerWatchesTheOthersBeEliminatedUntilOneRemains)
     TestTrack track;
     track.player = {12.0f};
     track.opponents = {{24.0f}, {22.0f}, {20.0f}};
-    track.race()._raceType = RaceType::Elimination;
-    track.race().totalRacers = 4;
-    track.race().eliminationTime = 6.0f;
-    track.race().totalLaps = 10;
+    track.raceSetup()._raceType = RaceType::Elimination;
+    track.raceSetup().totalRacers = 4;
+    track.raceSetup().eliminationTime = 6.0f;
+    track.raceSetup().totalLaps = 10;
     track.Build();
 
     ASSERT_TRUE(track.RunUntil(20.0, [&] { return track.playerStats()->knockedOut; }));
-    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::KnockedOut);
     EXPECT_EQ(track.ui().failTexts, (std::vector<std::string>{"ELIMINATED|You were eliminated from the race."}));
     EXPECT_EQ(Count(track.ui().messages, "You eliminated."), 1u);
 
@@ -315,8 +315,8 @@ TEST(RaceFlowTest, EliminatedPlayerWatchesTheOthersBeEliminatedUntilOneRemains)
     EXPECT_TRUE(track.Racer("Rival 2")->knockedOut);
     EXPECT_TRUE(track.Racer("Rival 3")->knockedOut);
     EXPECT_EQ(track.ui().messages.size(), 3u) << "no more eliminations once one racer remains";
-    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
-    EXPECT_FALSE(track.manager().raceCompleted);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::KnockedOut);
+    EXPECT_FALSE(track.liveRace().raceCompleted);
 }
 
 TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
@@ -324,17 +324,17 @@ TEST(RaceFlowTest, EliminationPlayerWinsAsTheLastOneLeftAndStoresARealLapTime)
     TestTrack track;
     track.player = {24.0f};
     track.opponents = {{20.0f}, {18.0f}, {16.0f}};
-    track.race()._raceType = RaceType::Elimination;
-    track.race().totalRacers = 4;
-    track.race().totalLaps = 10;
-    track.race().eliminationTime = 6.0f;
+    track.raceSetup()._raceType = RaceType::Elimination;
+    track.raceSetup().totalRacers = 4;
+    track.raceSetup().totalLaps = 10;
+    track.raceSetup().eliminationTime = 6.0f;
     track.Build();
 
     ASSERT_TRUE(track.RunUntil(40.0, [&] { return track.playerStats()->finishedRace; }));
     EXPECT_EQ(RankManager::instance->currentRacers, 1);
     EXPECT_FALSE(track.playerStats()->knockedOut);
     EXPECT_EQ(track.ui().finishedTexts, (std::vector<std::string>{"RACE COMPLETED"}));
-    EXPECT_TRUE(track.RunUntil(4.0, [&] { return track.manager()._raceState == RaceState::Complete; }));
+    EXPECT_TRUE(track.RunUntil(4.0, [&] { return track.liveRace()._raceState == RaceState::Complete; }));
 
     // The lap timer of this race counts down from 6 s and is far below zero after a lap.
     const float best = track.store->GetFloat(keys::BestTimeFloat(TestTrack::kSceneName), -1.0f);
@@ -351,11 +351,11 @@ TEST_P(LapTimesTest, AreLapDurationsAndTheGhostReplaysTheFastestLap)
     TestTrack track;
     track.player = {24.0f};
     track.opponents = {{10.0f}};
-    track.race()._raceType = GetParam();
-    track.race().totalRacers = 2;
-    track.race().totalLaps = 3;
-    track.race().eliminationTime = 100.0f;   // the player has won before the first elimination
-    track.race().initialCheckpointTime = 20.0f;
+    track.raceSetup()._raceType = GetParam();
+    track.raceSetup().totalRacers = 2;
+    track.raceSetup().totalLaps = 3;
+    track.raceSetup().eliminationTime = 100.0f;   // the player has won before the first elimination
+    track.raceSetup().initialCheckpointTime = 20.0f;
     track.checkpointTime = 20.0f;
     track.Build();
     track.world.Frame(1.0f / 60.0f);
@@ -403,9 +403,9 @@ TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
     track.player = {14.0f};
     track.playerHasTwoColliders = true;
     track.opponents = {{24.0f}, {26.0f}};
-    track.race()._raceType = RaceType::Checkpoints;
-    track.race().totalRacers = 3;
-    track.race().initialCheckpointTime = 10.0f;
+    track.raceSetup()._raceType = RaceType::Checkpoints;
+    track.raceSetup().totalRacers = 3;
+    track.raceSetup().initialCheckpointTime = 10.0f;
     track.checkpointTime = 6.0f;
     track.Build();
 
@@ -414,7 +414,7 @@ TEST(RaceFlowTest, CheckpointsPlayerTimesOutWhileFasterRacersFinish)
     EXPECT_EQ(track.ui().failTexts, (std::vector<std::string>{"TIMED OUT|You ran out of time."}));
     EXPECT_EQ(Count(track.ui().messages, "You timed out."), 1u);
     EXPECT_GE(Count(track.ui().messages, "+ 00:06:00"), 2u);
-    EXPECT_EQ(track.manager()._raceState, RaceState::KnockedOut);
+    EXPECT_EQ(track.liveRace()._raceState, RaceState::KnockedOut);
 
     ASSERT_TRUE(track.RunUntil(40.0, [&] {
         return track.Racer("Rival 1")->finishedRace && track.Racer("Rival 2")->finishedRace;
@@ -429,8 +429,8 @@ TEST(RaceFlowTest, AFinishLineCrossedByTwoCollidersAtOnceCountsOneLap)
     TestTrack track;
     track.player = {24.0f};
     track.playerHasTwoColliders = true;
-    track.race().totalRacers = 1;
-    track.race().totalLaps = 2;
+    track.raceSetup().totalRacers = 1;
+    track.raceSetup().totalLaps = 2;
     track.Build();
 
     const double oneLap = TestTrack::LapSeconds(24.0f, 1);
@@ -446,14 +446,14 @@ TEST(RaceFlowTest, PauseRunsTheRaceAtOnePercentAndResumeRestoresTheStateBefore)
     TestTrack track;
     track.player = {12.0f};
     track.opponents = {{24.0f}};
-    track.race()._raceType = RaceType::Elimination;
-    track.race().totalRacers = 2;
-    track.race().eliminationTime = 8.0f;
+    track.raceSetup()._raceType = RaceType::Elimination;
+    track.raceSetup().totalRacers = 2;
+    track.raceSetup().eliminationTime = 8.0f;
     track.Build();
-    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.liveRace().raceStarted; }));
     track.Run(1.0);
 
-    RaceManager& race = track.manager();
+    RaceManager& race = track.liveRace();
     track.store->SetFloat(keys::MasterVolume, 0.6f);
     race.PauseRace();
     EXPECT_EQ(race._raceState, RaceState::Paused);
@@ -493,15 +493,15 @@ TEST_P(EndedInPauseTest, LeavesTheRaceAtFullSpeedAndVolume)
     TestTrack track;
     track.player = {c.playerSpeed};
     track.opponents = {{24.0f}};
-    track.race()._raceType = c.type;
-    track.race().totalRacers = c.type == RaceType::Circuit ? 1 : 2;
-    track.race().totalLaps = 1;
-    track.race().eliminationTime = 8.0f;
-    track.race().initialCheckpointTime = 4.0f;
+    track.raceSetup()._raceType = c.type;
+    track.raceSetup().totalRacers = c.type == RaceType::Circuit ? 1 : 2;
+    track.raceSetup().totalLaps = 1;
+    track.raceSetup().eliminationTime = 8.0f;
+    track.raceSetup().initialCheckpointTime = 4.0f;
     track.Build();
     track.world.Frame(1.0f / 60.0f);   // the grid is spawned on the first frame
     track.store->SetFloat(keys::MasterVolume, 0.6f);
-    RaceManager& race = track.manager();
+    RaceManager& race = track.liveRace();
     Statistics& player = *track.playerStats();
 
     // Paused just before the end: a step from the line, a frame from the elimination or the time-out.
@@ -560,11 +560,11 @@ TEST_P(LeavePausedTest, NeverCarriesThePauseIntoTheNextScene)
 {
     TestTrack track;
     track.player = {20.0f};
-    track.race().totalRacers = 1;
+    track.raceSetup().totalRacers = 1;
     track.Build();
     track.store->SetFloat(keys::MasterVolume, 0.6f);
-    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
-    track.manager().PauseRace();
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.liveRace().raceStarted; }));
+    track.liveRace().PauseRace();
     ASSERT_EQ(track.world.time().timeScale(), 0.01f);
 
     ASSERT_TRUE(track.world.LoadScene(GetParam().scene));
@@ -588,7 +588,7 @@ TEST(RaceFlowTest, RacerOnItsRoofForFiveSecondsIsPutBackOnTheRouteAndIgnoredForT
     // The vehicle's own upside-down reset would right it after 3 s; the race's respawn is tested.
     DRV_Settings::Of(track.world).autoReset = false;   // the track's world only
     track.player = {20.0f, TestDriver::Mode::Flip};
-    track.race().totalRacers = 1;
+    track.raceSetup().totalRacers = 1;
     track.Build();
     const int ignore = track.world.layers().NameToLayer("IgnoreCollision");
 
@@ -625,10 +625,10 @@ TEST_P(WrongWayTest, DrivingAgainstTheRouteIsShownAfterASecondAndRespawnedWhenFo
     TestTrack track;
     track.player = {8.0f, TestDriver::Mode::WrongWay};
     track.opponents = {{15.0f}};
-    track.race().totalRacers = 2;
-    track.race().forceWrongwayRespawn = GetParam().forceWrongwayRespawn;
+    track.raceSetup().totalRacers = 2;
+    track.raceSetup().forceWrongwayRespawn = GetParam().forceWrongwayRespawn;
     track.Build();
-    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.liveRace().raceStarted; }));
     const double startedAt = track.world.time().time();
 
     ASSERT_TRUE(track.RunUntil(15.0, [&] { return track.playerStats()->goingWrongway; }));
@@ -650,11 +650,11 @@ TEST(RaceFlowTest, GhostOfTheBestLapIsNeverTakenForThePlayerOrARacer)
     TestTrack track;
     track.player = {24.0f};
     track.opponents = {{20.0f}};
-    track.race().totalRacers = 2;
-    track.race().totalLaps = 3;
+    track.raceSetup().totalRacers = 2;
+    track.raceSetup().totalLaps = 3;
     std::vector<std::string> announced;
-    const auto subscription =
-        DRV_CarControllerV3::OnDRVPlayerSpawned.Subscribe([&](DRV_CarControllerV3* car) { announced.push_back(car->object().name()); });
+    const eng::Event<DRV_CarControllerV3*>::Scoped subscription(
+        DRV_CarControllerV3::OnDRVPlayerSpawned, [&](DRV_CarControllerV3* car) { announced.push_back(car->object().name()); });
     track.Build();
 
     ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.world.Find("Ghost") != nullptr; }));
@@ -677,21 +677,20 @@ TEST(RaceFlowTest, GhostOfTheBestLapIsNeverTakenForThePlayerOrARacer)
     EXPECT_EQ(track.world.FindObjectsOfType<DRV_CarControllerV3>().size(), 3u) << "one ghost at a time";
     EXPECT_EQ(std::count(announced.begin(), announced.end(), "Ghost"), 0) << "a ghost is never the player's vehicle";
     EXPECT_EQ(std::count(announced.begin(), announced.end(), "Player Car"), 1);
-    DRV_CarControllerV3::OnDRVPlayerSpawned.Unsubscribe(subscription);
 }
 
 TEST(RaceFlowTest, WaypointArrowPointsAtTheNextNodeOnlyWhileThePlayerRaces)
 {
     TestTrack track;
     track.player = {24.0f};
-    track.race().totalRacers = 1;
-    track.race().totalLaps = 1;
+    track.raceSetup().totalRacers = 1;
+    track.raceSetup().totalLaps = 1;
     track.Build();
     eng::Object& arrow = *track.world.Find("WaypointArrow");
 
     track.world.Step(10);
     EXPECT_FALSE(arrow.activeSelf()) << "hidden before the start signal";
-    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.manager().raceStarted; }));
+    ASSERT_TRUE(track.RunUntil(10.0, [&] { return track.liveRace().raceStarted; }));
     track.Run(2.0);
     ASSERT_TRUE(arrow.activeSelf());
     const Statistics& player = *track.playerStats();
@@ -701,7 +700,7 @@ TEST(RaceFlowTest, WaypointArrowPointsAtTheNextNodeOnlyWhileThePlayerRaces)
     EXPECT_LT(std::abs(eng::DeltaAngle(arrow.transform().eulerAngles().y, aimedYaw)), 10.0f);
     EXPECT_EQ(arrow.transform().eulerAngles().x, 0.0f);
 
-    ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.manager().raceCompleted; }));
+    ASSERT_TRUE(track.RunUntil(30.0, [&] { return track.liveRace().raceCompleted; }));
     track.world.Step(1);
     EXPECT_FALSE(arrow.activeSelf()) << "hidden once the player's race is completed";
 }

@@ -173,7 +173,7 @@ TestTrack::TestTrack(std::uint64_t seed) : store(eng::SettingsStore::InMemory())
     const int ignore = layers.NameToLayer("IgnoreCollision");
     for (const int other : {eng::Layers::kDefault, ignore, parts}) layers.SetCollides(ignore, other, false);
 
-    RaceManager& r = race();
+    RaceManager& r = raceSetup();
     r._playerSpawnPosition = PlayerSpawnPosition::Selected;
     r._aiSpawnType = AISpawnType::Order;
     r.playerStartRank = 1;
@@ -272,7 +272,7 @@ void TestTrack::Build()
     }
 }
 
-RaceManager& TestTrack::manager() const { return *RaceManager::instance; }
+RaceManager& TestTrack::liveRace() const { return *RaceManager::instance; }
 
 eng::Object* TestTrack::playerCar() const { return world.FindWithTag("Player"); }
 

@@ -80,9 +80,10 @@ public:
     TestTrack(const TestTrack&) = delete;
     TestTrack& operator=(const TestTrack&) = delete;
 
-    // Configures the race manager before the scene is built; the player takes `player`, one
-    // opponent template is made for each entry of `opponents` (used in Order).
-    RaceManager& race() { return *setup; }
+    // The race manager as configured before the scene is built (Build copies it into the scene);
+    // the player takes `player`, one opponent template is made for each entry of `opponents`
+    // (used in Order).
+    RaceManager& raceSetup() { return *setup; }
     RacerSetup player;
     std::vector<RacerSetup> opponents;
     bool playerHasTwoColliders = false;
@@ -109,7 +110,8 @@ public:
         RunUntil(seconds, [] { return false; });
     }
 
-    RaceManager& manager() const;
+    /// The race manager of the built scene, the one that runs.
+    RaceManager& liveRace() const;
     RecordingRaceUI& ui() const { return *screen; }
     eng::Object* playerCar() const;
     Statistics* playerStats() const;

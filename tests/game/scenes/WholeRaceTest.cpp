@@ -9,6 +9,7 @@
 #include "engine/store/StoreService.h"
 #include "game/ai/DRV_AICarController.h"
 #include "game/common/GameStore.h"
+#include "game/common/SceneNames.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/OpponentControl.h"
 #include "game/race/ProgressTracker.h"
@@ -105,12 +106,12 @@ TEST_F(WholeRaceTest, OneLapCircuitOnCoastwayRunsFromTheGridToTheLastFinisher)
         EXPECT_NE(car.GetComponent<DRV_AICarController>(), nullptr) << r.name;
         ASSERT_NE(car.GetComponent<DRV_CarControllerV3>(), nullptr) << r.name;
         EXPECT_TRUE(car.GetComponent<DRV_CarControllerV3>()->externalController) << r.name;
-        if (r.tag == RacerTags::kPlayer) {
+        if (r.tag == tags::Player) {
             ++players;
             EXPECT_NE(car.GetComponent<PlayerControl>(), nullptr);
             EXPECT_EQ(record.racerDetails.vehicleName, "Hatchback") << "the stored vehicle is the first on the list";
         } else {
-            EXPECT_EQ(r.tag, RacerTags::kOpponent) << r.name;
+            EXPECT_EQ(r.tag, tags::Opponent) << r.name;
         }
     }
     EXPECT_EQ(players, 1);

@@ -65,6 +65,52 @@ TEST_P(TemplateOnTheDynoTest, ReachesItsTopSpeedAndStopsFrom100InABelievableDist
 INSTANTIATE_TEST_SUITE_P(Shipped, TemplateOnTheDynoTest, ::testing::ValuesIn(Names()),
                          [](const ::testing::TestParamInfo<std::string>& shipped) { return shipped.param; });
 
+// What real cars of each class do: 0-100 km/h, 100-0 km/h with ABS, body roll per g.
+struct ClassCase {
+    const char* vehicle;
+    float accelLow, accelHigh;   // s
+    float brakeLow, brakeHigh;   // m
+    float rollLow, rollHigh;     // deg/g
+};
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.vehicle; }
+
+class VehicleClassTest : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(VehicleClassTest, AcceleratesStopsAndRollsAsItsClassAndHoldsAFullLockTurnWithoutSliding)
+{
+    const ClassCase& c = GetParam();
+    const eng::Result<VehicleDyno::Report> report = VehicleDyno::Measure(eng::Resources(RACER_ASSETS_DIR), c.vehicle);
+    ASSERT_TRUE(report.ok());
+    ASSERT_TRUE(report->accel_0_100_s && report->brake_abs_on_m && report->roll_deg_per_g && report->full_lock_slip_deg);
+    EXPECT_GE(*report->accel_0_100_s, c.accelLow);
+    EXPECT_LE(*report->accel_0_100_s, c.accelHigh);
+    EXPECT_GE(*report->brake_abs_on_m, c.brakeLow);
+    EXPECT_LE(*report->brake_abs_on_m, c.brakeHigh);
+    EXPECT_GE(*report->roll_deg_per_g, c.rollLow);
+    EXPECT_LE(*report->roll_deg_per_g, c.rollHigh);
+    EXPECT_LT(*report->full_lock_slip_deg, 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, VehicleClassTest,
+                         ::testing::Values(ClassCase{"Hatchback", 10.0f, 11.0f, 38.0f, 42.0f, 2.0f, 4.5f},
+                                           ClassCase{"MuscleCar", 4.5f, 5.5f, 35.0f, 38.0f, 3.5f, 6.0f},
+                                           ClassCase{"RallyCar", 4.5f, 5.5f, 36.0f, 39.0f, 2.5f, 4.5f},
+                                           ClassCase{"SportsCar", 4.0f, 4.5f, 33.0f, 36.0f, 1.0f, 2.0f},
+                                           ClassCase{"Van", 13.0f, 16.0f, 45.0f, 50.0f, 5.0f, 7.0f}),
+                         [](const ::testing::TestParamInfo<ClassCase>& c) { return std::string(c.param.vehicle); });
+
+TEST(VehicleClassesTest, TopSpeedsSpreadFromTheSportsCarDownToTheVan)
+{
+    const eng::Resources resources(RACER_ASSETS_DIR);
+    float faster = 1e9f;
+    for (const char* vehicle : {"SportsCar", "MuscleCar", "RallyCar", "Hatchback", "Van"}) {
+        VehicleDyno::Report report;
+        ASSERT_TRUE(VehicleDyno::Acceleration(resources, vehicle, 1, report).ok());
+        EXPECT_LT(report.top_speed_kmh, faster - 15.0f) << vehicle;
+        faster = report.top_speed_kmh;
+    }
+}
+
 TEST(VehicleDynoTest, ReportsOneJsonObjectWithNullsForWhatWasNotMeasured)
 {
     VehicleDyno::Report report;
