@@ -68,7 +68,8 @@ Window::~Window()
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_EnableScreenSaver();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up for the life of the process: the OpenGL driver is loaded once, and a
+    // window opened later (a restart, the next test) finds it there.
 }
 
 glm::ivec2 Window::drawableSize() const

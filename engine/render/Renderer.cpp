@@ -33,6 +33,7 @@ Renderer::Renderer(World& world, RendererSettings rendererSettings) : home(world
     level = std::clamp(settings.qualityLevel, 0, static_cast<int>(QualityLevels().size()) - 1);
     samples = QualityLevels()[static_cast<std::size_t>(level)].msaa;
     if (settings.surface) backend = MakeGlBackend(*settings.surface, settings);
+    nullBackend = !backend;
     if (!backend) backend = std::make_unique<NullBackend>(settings.headlessSize);
 }
 
@@ -45,8 +46,6 @@ Renderer::~Renderer()
     for (ParticleSystem* p : particleList) p->registeredWith = nullptr;
     for (TextMesh* t : textList) t->registeredWith = nullptr;
 }
-
-bool Renderer::headless() const { return dynamic_cast<const NullBackend*>(backend.get()) != nullptr; }
 
 glm::ivec2 Renderer::screenSize() const { return glm::max(backend->screenSize(), glm::ivec2(1)); }
 

@@ -72,7 +72,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Whether this is the null back-end.
-    bool headless() const;
+    bool headless() const { return nullBackend; }
     /// The screen's size in pixels (the window's drawable, or the headless size); at least 1x1.
     glm::ivec2 screenSize() const;
 
@@ -141,6 +141,7 @@ private:
     RenderStats frameStats;
     int level = kDefaultQualityLevel;
     int samples = 0;
+    bool nullBackend = true;
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameraList;
     std::vector<Light*> lightList;

@@ -1,5 +1,6 @@
 // Offscreen pictures through the OpenGL renderer (Mesa's llvmpipe on a machine with no display),
 // checked by properties a real fault would break rather than by golden images.
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowOptions.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace eng {
@@ -335,6 +337,36 @@ TEST_F(ScreenshotTest, TextParticlesAndLampsDraw)
     EXPECT_GT(AtWorld(camera, {2.0f, -1.5f, 8.0f}).brightness(), AtWorld(camera, {-6.0f, -1.5f, 8.0f}).brightness() + 0.2f)
         << "the lamp lights the floor below it";
     EXPECT_GT(renderer->stats().particles, 0);
+}
+
+TEST_F(ScreenshotTest, ABrokenShaderIsNamedByFileAndLineAndDrawsAsStandard)
+{
+    // The shipped shaders and one with a mistake on its third line, in a folder of their own.
+    const auto dir = std::filesystem::temp_directory_path() / "racer_broken_shaders";
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(std::filesystem::path(RACER_ASSETS_DIR) / "shaders", dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "Broken.glsl") << "#include \"common/Frame.glsl\"\nout vec4 o_color;\nvoid main() { o_color = vec4(undefinedThing); }\n";
+    world.reset();
+    world = std::make_unique<World>();
+    RendererSettings settings;
+    settings.shaderDir = dir;
+    settings.surface = window.get();
+    renderer = &world->AddSubsystem<Renderer>(*world, settings);
+    ASSERT_FALSE(renderer->headless());
+
+    Add(BoxMesh(glm::vec3(2.0f)), {0, 0, 6}, "Broken", {0.0f, 0.9f, 0.0f, 1.0f});
+    AddSun({30.0f, 20.0f, 0.0f});
+    Camera& camera = AddCamera({0, 0, 0}, {0, 0, 1});
+    camera.clearFlags = CameraClear::SolidColor;
+    camera.backgroundColor = {0, 0, 0, 1};
+    log::Capture capture;
+    Shoot();
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "Broken.glsl:3")) << "the file and line of the mistake";
+    const Colour drawn = AtWorld(camera, {0, 0, 5});
+    EXPECT_GT(drawn.g, 0.3f) << "drawn with the standard shader instead";
+    EXPECT_GT(drawn.g, 2.0f * drawn.r);
+    world.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScreenshotTest, CaptureWritesAPngThatReadsBack)
