@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Renders the fixed set of screenshots shown in the README into docs/screenshots/: every track
-# from the chase position on the grid and mid-race, a close-up of every vehicle, and the UI's
-# widget gallery at 16:9, a tall phone's 19.5:9 and a tablet's 4:3. Offscreen,
+# from the chase position on the grid and mid-race, and a close-up of every vehicle. Offscreen,
 # so it needs no display; pngquant keeps each file small.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -23,15 +22,18 @@ shoot() {   # shoot FILE SECONDS ARGS...: one frame of `racer view` at that time
     pngquant --force --skip-if-larger --quality 70-95 --output "$out/$file" -- "$out/$file" || true
 }
 
+# Software GL draws about a frame a second: a few pictures at once.
+parallel="${JOBS:-3}"
+queue() {
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+    shoot "$@" &
+}
 for track in $("$racer" race --list-tracks); do
-    shoot "$track-grid.png" 1.5 --track "$track" --camera chase
-    shoot "$track-race.png" 12 --track "$track" --camera chase
+    queue "$track-grid.png" 1.5 --track "$track" --camera chase
+    queue "$track-race.png" 12 --track "$track" --camera chase
 done
 for vehicle in $("$racer" dyno --list); do
-    shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
+    queue "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
 done
-for shape in 1920x1080:16x9 2340x1080:19.5x9 1440x1080:4x3; do
-    size="${shape%%:*}"
-    shoot "ui-gallery-${shape##*:}.png" 0.2 --ui-gallery
-done
+wait
 ls -l "$out"
