@@ -10,6 +10,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,20 +19,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-// Kept out of line: the compiler then sees a plain pair of replaced functions.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -112,9 +100,9 @@ void PhysicsStep(benchmark::State& state, bool sliding)
 {
     const int count = static_cast<int>(state.range(0));
     Track track(count, sliding);
-    const long long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) track.Drive(1);
-    const long long made = allocations.load() - before;
+    const long long made = bench::allocations.load() - before;
     state.counters["bodies"] = count;
     state.counters["per_body"] =
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |

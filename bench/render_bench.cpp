@@ -20,6 +20,8 @@
 #include "game/scenes/TrackBuilder.h"
 #include "game/scenes/TrackMesh.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <glm/gtc/quaternion.hpp>
 
@@ -29,19 +31,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -180,7 +169,7 @@ void BM_CullAndSort(benchmark::State& state)
     eng::DrawList list;
     const auto shaderOf = [](const eng::Material& m) { return m.transparent() ? 1 : 0; };
     for (int k = 0; k < 10; ++k) list.Build(*scene.camera, 16.0f / 9.0f, scene.renderer->meshRenderers(), 900.0f, shaderOf);
-    const long long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         scene.Move();
         list.Build(*scene.camera, 16.0f / 9.0f, scene.renderer->meshRenderers(), 900.0f, shaderOf);
@@ -189,7 +178,7 @@ void BM_CullAndSort(benchmark::State& state)
     state.counters["renderers"] = static_cast<double>(scene.renderer->meshRenderers().size());
     state.counters["visible"] = list.visibleRenderers();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CullAndSort)->Unit(benchmark::kMicrosecond);
 
@@ -201,7 +190,7 @@ void BM_RenderFrame(benchmark::State& state)
         scene.Move();
         scene.world->Frame(1.0f / 60.0f);
     }
-    const long long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         scene.Move();
         scene.world->Frame(1.0f / 60.0f);
@@ -211,7 +200,7 @@ void BM_RenderFrame(benchmark::State& state)
     state.counters["triangles"] = scene.renderer->stats().triangles;
     state.counters["shadow_casters"] = scene.renderer->stats().shadowCasters;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

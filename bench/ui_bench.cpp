@@ -7,25 +7,14 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiGallery.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,7 +36,7 @@ void BM_LayoutAndPointers(benchmark::State& state)
     int frame = 0;
     long long before = 0;
     for (auto _ : state) {
-        if (frame == 2) before = allocations.load();
+        if (frame == 2) before = bench::allocations.load();
         // Two fingers on the screen, one moving: the race's usual load.
         eng::InputEvent e;
         e.type = frame == 0 ? eng::InputEvent::Type::FingerDown : eng::InputEvent::Type::FingerMove;
@@ -62,7 +51,7 @@ void BM_LayoutAndPointers(benchmark::State& state)
         g.world.Frame(1.0f / 60.0f);
         ++frame;
     }
-    if (frame > 2) state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / (frame - 2);
+    if (frame > 2) state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - before) / (frame - 2);
 }
 BENCHMARK(BM_LayoutAndPointers);
 
@@ -71,14 +60,14 @@ void BM_Draw(benchmark::State& state)
     Gallery g;
     g.ui.Draw(1920, 1080);   // fonts baked once
     int vertices = 0;
-    const long long before = allocations.load();
+    const long long before = bench::allocations.load();
     for (auto _ : state) {
         const ImDrawData* data = g.ui.Draw(1920, 1080);
         vertices = data ? data->TotalVtxCount : 0;
         benchmark::DoNotOptimize(data);
     }
     state.counters["vertices"] = vertices;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Draw);
 
