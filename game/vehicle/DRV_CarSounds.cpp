@@ -254,43 +254,54 @@ void DRV_CarSounds::FixedUpdate()
     SkidSounds(*vehicle);
 }
 
+DRV_CarSounds::EngineMix DRV_CarSounds::MixFor(const DRV_CarSoundFields& sound, float rpm, float maxRpm, bool running)
+{
+    const float r = maxRpm > 0.0f ? rpm / maxRpm : 0.0f;
+    const float v = sound.maxEngineSoundVolume;
+    const bool lowRevs = rpm < 0.5f * maxRpm;
+    // The low layer carries the bottom of the rev range, the medium one the middle and the high
+    // one the top; low and medium step down as the revs cross half of the maximum.
+    EngineMix mix;
+    mix.low = v * Clamp01(lowRevs ? Lerp(0.0f, 1.0f, 2.0f * r) : Lerp(1.0f, 0.25f, r));
+    mix.medium = v * Clamp01(lowRevs ? Lerp(-0.5f, 1.0f, 2.0f * r) : Lerp(1.0f, 0.5f, r));
+    mix.high = v * Clamp01(Lerp(-1.0f, 1.0f, r));
+    mix.idle = Lerp(running ? sound.idleEngineSoundVolume : 0.0f, 0.0f, r);
+    mix.pitch = running ? Lerp(sound.minEngineSoundPitch, sound.maxEngineSoundPitch, r) : 0.0f;
+    return mix;
+}
+
 void DRV_CarSounds::EngineSounds(DRV_CarControllerV3& car)
 {
     const AudioType layout = car.audioType;
     if (layout == AudioType::Off) return;
-    const float r = car.maxEngineRPM > 0.0f ? car.engineRPM / car.maxEngineRPM : 0.0f;
+    const EngineMix mix = MixFor(car, car.engineRPM, car.maxEngineRPM, car.engineRunning);
     const float g = Clamp01(car._gasInput());
-    const float v = car.maxEngineSoundVolume;
-    const bool lowRevs = car.engineRPM < 0.5f * car.maxEngineRPM;
-    // The low layer carries the bottom of the rev range, the medium one the middle and the high
-    // one the top; each hands over as the revs cross half of the maximum.
-    const float low = v * Clamp01(lowRevs ? Lerp(0.0f, 1.0f, 2.0f * r) : Lerp(1.0f, 0.25f, r));
-    const float medium = v * Clamp01(lowRevs ? Lerp(-0.5f, 1.0f, 2.0f * r) : Lerp(1.0f, 0.5f, r));
-    const float high = v * Clamp01(Lerp(-1.0f, 1.0f, r));
-    const float pitch = car.engineRunning ? Lerp(car.minEngineSoundPitch, car.maxEngineSoundPitch, r) : 0.0f;
-
+    const float pitch = mix.pitch;
     switch (layout) {
-    case AudioType::OneSource:
+    case AudioType::OneSource: {
+        // A single layer covers the whole range at full volume, on throttle or off it.
+        const float v = car.maxEngineSoundVolume;
         SetLayer(engineSoundHigh.Get(), g * v, pitch);
         SetLayer(engineSoundHighOff.Get(), (1.0f - g) * v, pitch);
         break;
+    }
     case AudioType::TwoSource:
-        SetLayer(engineSoundHigh.Get(), g * high, pitch);
-        SetLayer(engineSoundLow.Get(), g * low, pitch);
-        SetLayer(engineSoundHighOff.Get(), (1.0f - g) * high, pitch);
-        SetLayer(engineSoundLowOff.Get(), (1.0f - g) * low, pitch);
+        SetLayer(engineSoundHigh.Get(), g * mix.high, pitch);
+        SetLayer(engineSoundLow.Get(), g * mix.low, pitch);
+        SetLayer(engineSoundHighOff.Get(), (1.0f - g) * mix.high, pitch);
+        SetLayer(engineSoundLowOff.Get(), (1.0f - g) * mix.low, pitch);
         break;
     case AudioType::ThreeSource:
-        SetLayer(engineSoundHigh.Get(), g * high, pitch);
-        SetLayer(engineSoundMed.Get(), g * medium, pitch);
-        SetLayer(engineSoundLow.Get(), g * low, pitch);
-        SetLayer(engineSoundHighOff.Get(), (1.0f - g) * high, pitch);
-        SetLayer(engineSoundMedOff.Get(), (1.0f - g) * medium, pitch);
-        SetLayer(engineSoundLowOff.Get(), (1.0f - g) * low, pitch);
+        SetLayer(engineSoundHigh.Get(), g * mix.high, pitch);
+        SetLayer(engineSoundMed.Get(), g * mix.medium, pitch);
+        SetLayer(engineSoundLow.Get(), g * mix.low, pitch);
+        SetLayer(engineSoundHighOff.Get(), (1.0f - g) * mix.high, pitch);
+        SetLayer(engineSoundMedOff.Get(), (1.0f - g) * mix.medium, pitch);
+        SetLayer(engineSoundLowOff.Get(), (1.0f - g) * mix.low, pitch);
         break;
     case AudioType::Off: break;
     }
-    SetLayer(engineSoundIdle.Get(), Lerp(car.engineRunning ? car.idleEngineSoundVolume : 0.0f, 0.0f, r), pitch);
+    SetLayer(engineSoundIdle.Get(), mix.idle, pitch);
 
     PlayIfSilent(engineSoundLow.Get());
     PlayIfSilent(engineSoundMed.Get());

@@ -42,6 +42,14 @@ public:
     };
     static CrashSound CrashFor(float relativeSpeed, float minimumCollisionForce, int clipCount, float maxVolume);
 
+    /// What the engine layers play at `rpm` of the `maxRpm` range: each layer's volume with the
+    /// throttle fully open (the off-throttle layer gets the rest), the idle loop's volume and
+    /// the pitch every layer plays at (0 while the engine is off).
+    struct EngineMix {
+        float low = 0.0f, medium = 0.0f, high = 0.0f, idle = 0.0f, pitch = 0.0f;
+    };
+    static EngineMix MixFor(const DRV_CarSoundFields& sound, float rpm, float maxRpm, bool running);
+
     /// Mutes every sound of the car for good and stops updating them (a played-back copy).
     void Silence();
 
