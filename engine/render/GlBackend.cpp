@@ -149,6 +149,12 @@ public:
 
     bool Init()
     {
+        const std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
+        // llvmpipe filters anisotropically by walking a texture's whole footprint: a road or
+        // field seen at a grazing angle costs it seconds a frame. Software drivers filter
+        // trilinearly, which looks nearly the same at the sizes they draw.
+        if (!software && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) textures.SetMaxAnisotropy(8.0f);
         glGenVertexArrays(1, &emptyVao);
         for (std::string_view name : {std::string_view("Standard"), std::string_view("Internal/Sky"),
                                       std::string_view("Internal/Shadow"), std::string_view("Internal/Ui")}) {
@@ -629,9 +635,8 @@ std::unique_ptr<RenderBackend> MakeGlBackend(RenderSurface& surface, const Rende
         log::Error("render: the shaders in {} could not be built", settings.shaderDir.string());
         return nullptr;
     }
-    const std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    backend->software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
-    log::Info("render: OpenGL {}.{} on {}{}", major, minor, device, backend->software ? " (software: no multisampling)" : "");
+    log::Info("render: OpenGL {}.{} on {}{}", major, minor, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              backend->software ? " (software: no multisampling)" : "");
     return backend;
 }
 

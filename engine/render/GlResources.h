@@ -83,6 +83,8 @@ public:
     GlTextures& operator=(const GlTextures&) = delete;
     unsigned int Use(const Image* image, bool srgb, std::uint64_t frame);
     void Evict(std::uint64_t frame);
+    /// The anisotropic filtering textures made from now on get (1 = none).
+    void SetMaxAnisotropy(float samples) { maxAnisotropy = samples; }
 
 private:
     struct Key {
@@ -101,6 +103,7 @@ private:
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<Key, Entry, KeyHash> cache;
+    float maxAnisotropy = 1.0f;
 };
 
 /// One vertex and index buffer refilled for each streamed draw (particles, text, UI).

@@ -339,6 +339,36 @@ TEST_F(ScreenshotTest, TextParticlesAndLampsDraw)
     EXPECT_GT(renderer->stats().particles, 0);
 }
 
+// Offscreen runs skip drawing the frames before their first picture; the picture itself must
+// be the one a run drawing every frame takes.
+TEST_F(ScreenshotTest, FramesBeforeDrawFromAreNotDrawnAndTheLaterPictureIsTheSame)
+{
+    auto stage = [this] {
+        Add(PlaneMesh(40.0f, 40.0f), {0, -1.0f, 8.0f}, Shaders::kStandard, {0.4f, 0.5f, 0.3f, 1});
+        Object& smoke = world->CreateObject("Smoke");
+        smoke.transform().SetPosition({0, 0, 6.0f});
+        smoke.AddComponent<ParticleSystem>(ParticlePreset::Smoke).Play();
+        AddSun({50.0f, 30.0f, 0.0f});
+        AddCamera({0, 1.0f, 0}, {0, 0, 6.0f});
+    };
+    stage();
+    world->Step(30);
+    ASSERT_TRUE(renderer->Capture(shot));
+    const Image everyFrame = shot;
+    ASSERT_GT(renderer->stats().particles, 0) << "something moves between the frames";
+
+    TearDown();
+    SetUp();
+    stage();
+    renderer->DrawFrom(0.4);
+    world->Step(20);
+    EXPECT_FALSE(renderer->Capture(shot)) << "nothing drawn before 0.4 s";
+    EXPECT_EQ(renderer->stats().drawCalls, 0);
+    world->Step(10);
+    ASSERT_TRUE(renderer->Capture(shot));
+    EXPECT_TRUE(shot.rgba == everyFrame.rgba);
+}
+
 TEST_F(ScreenshotTest, ABrokenShaderIsNamedByFileAndLineAndDrawsAsStandard)
 {
     // The shipped shaders and one with a mistake on its third line, in a folder of their own.
