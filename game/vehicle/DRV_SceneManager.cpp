@@ -1,6 +1,7 @@
 #include "game/vehicle/DRV_SceneManager.h"
 
 #include "engine/core/World.h"
+#include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_Settings.h"
 
@@ -10,6 +11,12 @@ namespace {
 
 // The live registry; reads as empty once it is destroyed.
 eng::Handle<DRV_SceneManager> currentRegistry;
+
+DRV_CameraRig* RigOn(const eng::Handle<eng::Object>& camera)
+{
+    eng::Object* object = camera.Get();
+    return object ? object->GetComponent<DRV_CameraRig>() : nullptr;
+}
 
 bool Contains(const std::vector<eng::Handle<DRV_CarControllerV3>>& list, const DRV_CarControllerV3* vehicle)
 {
@@ -59,6 +66,7 @@ void DRV_SceneManager::Subscribe()
         DRV_CarControllerV3::OnDRVPlayerSpawned.Subscribe([this](DRV_CarControllerV3* v) { VehicleSpawned(v); });
     destroyedSubscription =
         DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([this](DRV_CarControllerV3* v) { VehicleDestroyed(v); });
+    cameraSubscription = DRV_CameraRig::OnZPKCameraSpawned.Subscribe([this](eng::Object* rig) { CameraSpawned(rig); });
 }
 
 void DRV_SceneManager::Unsubscribe()
@@ -67,6 +75,24 @@ void DRV_SceneManager::Unsubscribe()
     subscribed = false;
     DRV_CarControllerV3::OnDRVPlayerSpawned.Unsubscribe(spawnedSubscription);
     DRV_CarControllerV3::OnDRVPlayerDestroyed.Unsubscribe(destroyedSubscription);
+    DRV_CameraRig::OnZPKCameraSpawned.Unsubscribe(cameraSubscription);
+}
+
+void DRV_SceneManager::CameraSpawned(eng::Object* rig)
+{
+    if (!rig || &rig->world() != &world()) return;
+    activePlayerCamera = rig;
+    if (DRV_CarControllerV3* vehicle = activePlayerVehicle.Get()) AimCamera(*vehicle);
+}
+
+void DRV_SceneManager::AimCamera(DRV_CarControllerV3& vehicle)
+{
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->SetTarget(vehicle.object());
+}
+
+void DRV_SceneManager::ChangeCamera()
+{
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->ChangeCamera();
 }
 
 void DRV_SceneManager::VehicleSpawned(DRV_CarControllerV3* vehicle)
@@ -86,14 +112,16 @@ void DRV_SceneManager::VehicleDestroyed(DRV_CarControllerV3* vehicle)
 
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle)
 {
-    // Neither a player camera nor the stored tuning (customization) exist yet: only the slot changes.
+    // The stored tuning (customization) does not exist yet: the slot changes and the camera follows.
     activePlayerVehicle = &vehicle;
+    AimCamera(vehicle);
 }
 
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable)
 {
     activePlayerVehicle = &vehicle;
     vehicle.canControl = isControllable;
+    AimCamera(vehicle);
 }
 
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable, bool engineState)
@@ -106,6 +134,7 @@ void DRV_SceneManager::DeRegisterPlayer()
 {
     if (DRV_CarControllerV3* vehicle = activePlayerVehicle.Get()) vehicle->canControl = false;
     activePlayerVehicle = nullptr;
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->RemoveTarget();
 }
 
 void DRV_SceneManager::SetBehavior(eng::World& world, int index)

@@ -33,6 +33,8 @@ public:
 
     eng::Handle<DRV_CarControllerV3> activePlayerVehicle;
     eng::Handle<DRV_CarControllerV3> lastActivePlayerVehicle;
+    /// The rig (a DRV_CameraRig on this object) following the player; set by its spawn event.
+    eng::Handle<eng::Object> activePlayerCamera;
     bool registerFirstVehicleAsPlayer = true;
     bool disableUIWhenNoPlayerVehicle = false;
     bool loadCustomizationAtFirst = true;
@@ -51,7 +53,7 @@ public:
     /// (others keep the type); raises OnMainControllerChanged.
     static void SetController(eng::World& world, int index);
     /// Asks the player camera for its next mode (no camera in the scene: nothing happens).
-    void ChangeCamera() {}
+    void ChangeCamera();
 
     void Describe(eng::FieldVisitor& v) override;
 
@@ -65,11 +67,14 @@ protected:
 private:
     void VehicleSpawned(DRV_CarControllerV3* vehicle);
     void VehicleDestroyed(DRV_CarControllerV3* vehicle);
+    void CameraSpawned(eng::Object* rig);
+    void AimCamera(DRV_CarControllerV3& vehicle);
     void Subscribe();
     void Unsubscribe();
 
     eng::Event<DRV_CarControllerV3*>::Id spawnedSubscription = 0;
     eng::Event<DRV_CarControllerV3*>::Id destroyedSubscription = 0;
+    eng::Event<eng::Object*>::Id cameraSubscription = 0;
     bool subscribed = false;
 };
 
