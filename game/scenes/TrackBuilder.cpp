@@ -27,6 +27,7 @@
 #include "game/race/SpawnpointContainer.h"
 #include "game/race/WaypointCircuit.h"
 #include "game/race_ui/CameraManager.h"
+#include "game/race_ui/DrivingControls.h"
 #include "game/race_ui/RaceUI.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackMesh.h"
@@ -112,6 +113,7 @@ public:
         world.CreateObject("RaceUI").AddComponent<RaceUI>();
         world.CreateObject("CameraManager").AddComponent<CameraManager>();
         world.CreateObject("SoundManager").AddComponent<SoundManager>();
+        AddDrivingControls(world);
         IgnoreCollisionLayer();
 
         TrackMeshes meshes = BuildTrackMeshes(track, layout);
