@@ -871,4 +871,12 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "engineCoolRate", engineCoolRate, eng::Limits{0, 100});
     eng::Field(v, "minimumCollisionForce", minimumCollisionForce, eng::Limits{0, 10000});
     DRV_CarSoundFields::Describe(v);
+    eng::Field(v, "useDamage", useDamage);
+    eng::Field(v, "damageFilter", damageFilter);
+    eng::Field(v, "damageRadius", damageRadius, eng::Limits{0, 10});
+    eng::Field(v, "randomizeVertices", randomizeVertices, eng::Limits{0, 100});
+    eng::Field(v, "maximumDamage", maximumDamage, eng::Limits{-1, 10});
+    eng::Field(v, "damageMultiplier", damageMultiplier, eng::Limits{0, 100});
+    eng::Field(v, "minimumVertDistanceForDamagedMesh", minimumVertDistanceForDamagedMesh, eng::Limits{0, 1});
+    eng::Field(v, "maximumContactSparkle", maximumContactSparkle, eng::Limits{0, 100});
 }

@@ -206,6 +206,20 @@ public:
     IndicatorsOn indicatorsOn = IndicatorsOn::Off;
     float indicatorTimer = 0.0f;      // seconds, grows by the frame time
 
+    // ---- damage: what a race that is shown dents the drawn body with (the physics never changes)
+    bool useDamage = true;
+    std::int32_t damageFilter = -1;            // layer mask: only impacts with these layers dent
+    float damageRadius = 0.5f;                 // metres around a contact within which vertices move
+    float randomizeVertices = 1.0f;            // strength of the per-vertex jitter
+    float maximumDamage = 0.5f;                // metres a vertex may move from its undamaged place; 0: no limit
+    float damageMultiplier = 1.0f;
+    float minimumVertDistanceForDamagedMesh = 0.002f;   // metres: a repair ends when every vertex is this close
+    bool repairNow = false;                    // a repair was asked for (the garage sets it)
+    bool repaired = true;                      // no dent outstanding
+    eng::Vec3 localVector{0.0f};               // dent of the last qualifying impact, vehicle frame
+    eng::Quat rot = eng::Identity;             // turns every dent offset
+    std::int32_t maximumContactSparkle = 5;    // sparkle systems made per set
+
     // ---- derived values (computed on every read)
     bool automaticGear() const;
     bool autoReverse() const;
