@@ -112,7 +112,7 @@ public:
         world.CreateObject("RankManager").AddComponent<RankManager>();
         world.CreateObject("RaceUI").AddComponent<RaceUI>();
         world.CreateObject("CameraManager").AddComponent<CameraManager>();
-        world.CreateObject("SoundManager").AddComponent<SoundManager>();
+        world.CreateObject("SoundManager").AddComponent<SoundManager>().Load(SoundManager::kTrackSounds);
         RaceEffects::AddTo(world);
         IgnoreCollisionLayer();
 
