@@ -13,27 +13,16 @@
 #include "engine/store/StoreService.h"
 #include "engine/ui/Ui.h"
 #include "game/race/RaceManager.h"
+#include "game/race_ui/DRV_Camera.h"
 #include "game/race_ui/DRV_MobileButtons.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_PlayerCamera.h"
 #include "game/vehicle/DRV_SceneManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class FollowingCamera : public DRV_PlayerCamera {
-public:
-    eng::Handle<eng::Object> target;
-    void SetTarget(eng::Object& vehicle) override { target = &vehicle; }
-    void RemoveTarget() override { target = nullptr; }
-    void ChangeCamera() override {}
-
-protected:
-    void OnEnable() override { OnZPKCameraSpawned.Raise(&object()); }
-};
 
 TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes)
 {
@@ -49,7 +38,6 @@ TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, assets);
     ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
-    auto& camera = world.CreateObject("PlayerCamera").AddComponent<FollowingCamera>();
     ASSERT_NE(world.FindObjectOfType<DRV_MobileButtons>(), nullptr);
 
     world.Step(1);
@@ -58,7 +46,12 @@ TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes
     DRV_CarControllerV3* player = registry->activePlayerVehicle.Get();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->object().CompareTag("Player"));
-    EXPECT_EQ(camera.target.Get(), &player->object());
+    // The scene's own rig announced itself and follows the player's car.
+    const eng::Object* rig = registry->activePlayerCamera.Get();
+    ASSERT_NE(rig, nullptr);
+    const DRV_Camera* camera = rig->GetComponent<DRV_Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->playerCar.Get(), player);
     world.Step(2);
     ASSERT_NE(RaceManager::instance, nullptr);
     EXPECT_EQ(registry->allVehicles.size(), static_cast<std::size_t>(RaceManager::instance->totalRacers));
