@@ -208,6 +208,9 @@ GlTextures::~GlTextures()
 
 unsigned int GlTextures::Use(const Image* image, bool srgb, std::uint64_t frame)
 {
+    if (!aliases.empty()) {
+        if (const auto alias = aliases.find(image); alias != aliases.end()) return alias->second;
+    }
     if (!image || image->empty() || image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) return 0;
     auto [it, added] = cache.try_emplace(Key{image, srgb});
     Entry& e = it->second;

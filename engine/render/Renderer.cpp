@@ -61,6 +61,7 @@ Camera* Renderer::mainCamera() const
 {
     Camera* lowest = nullptr;
     for (Camera* c : cameraList) {
+        if (c->targetTexture) continue;   // draws into a texture, not the view
         if (c->object().CompareTag("MainCamera")) return c;
         if (!lowest || c->depth < lowest->depth) lowest = c;
     }

@@ -89,7 +89,8 @@ public:
 
     const RenderStats& stats() const { return frameStats; }
 
-    /// The enabled camera tagged "MainCamera", else the enabled camera of the lowest depth.
+    /// Of the enabled cameras that draw to the screen (no target texture): the one tagged
+    /// "MainCamera", else the one of the lowest depth.
     Camera* mainCamera() const;
     /// The sun: the first enabled directional light.
     Light* sun() const;

@@ -12,6 +12,10 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiImage.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -240,6 +244,47 @@ TEST_F(ScreenshotTest, CamerasDrawInDepthOrderIntoTheirViewports)
     EXPECT_GT(r.b, 0.9f);
     EXPECT_GT(topRight.g, 0.9f) << "the lowest camera shows where no other draws";
     EXPECT_EQ(renderer->stats().cameras, 3);
+}
+
+TEST_F(ScreenshotTest, ACameraDrawsIntoATextureAUiImageShowsTheRightWayUp)
+{
+    // Red above, blue below, seen only by the texture's camera; the screen's camera sees black.
+    constexpr int kMarks = 9;
+    Add(BoxMesh({2.0f, 1.0f, 0.2f}), {0, 1.0f, 6}, Shaders::kUnlit, {1, 0, 0, 1}, kMarks);
+    Add(BoxMesh({2.0f, 1.0f, 0.2f}), {0, -1.0f, 6}, Shaders::kUnlit, {0, 0, 1, 1}, kMarks);
+    Camera& screen = AddCamera({0, 0, 0}, {0, 0, 1});
+    screen.clearFlags = CameraClear::SolidColor;
+    screen.backgroundColor = {0, 0, 0, 1};
+    screen.cullingMask = ~(1u << kMarks);
+    Camera& mapCamera = AddCamera({0, 0, 0}, {0, 0, 1});
+    mapCamera.targetTexture = std::make_shared<Image>();
+    mapCamera.targetTexture->width = mapCamera.targetTexture->height = 32;
+    mapCamera.fieldOfView = 40.0f;
+    mapCamera.clearFlags = CameraClear::SolidColor;
+    mapCamera.backgroundColor = {0, 1, 0, 1};
+    mapCamera.depth = 5.0f;
+
+    world->AddSubsystem<Ui>(*world);
+    Object& canvas = world->CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>().referenceResolution = glm::vec2(kSize);
+    Object& map = world->CreateObject("Map", &canvas);
+    map.AddComponent<RectTransform>().Stretch({0.0f, 0.0f}, {0.5f, 1.0f});
+    map.AddComponent<UiImage>().sprite = mapCamera.targetTexture;
+    Shoot();
+    SaveForInspection("render_test_texture_camera.png");
+
+    EXPECT_EQ(renderer->mainCamera(), &screen) << "a camera drawing into a texture is never the main camera";
+    const Colour top = At({kSize.x * 0.25f, kSize.y * 0.5f + 25.0f});
+    const Colour bottom = At({kSize.x * 0.25f, kSize.y * 0.5f - 25.0f});
+    const Colour edge = At({kSize.x * 0.25f, kSize.y - 2.0f});
+    const Colour outside = At({kSize.x * 0.75f, kSize.y * 0.5f});
+    EXPECT_GT(top.r, 0.8f) << "red above";
+    EXPECT_LT(top.b, 0.2f);
+    EXPECT_GT(bottom.b, 0.8f) << "blue below";
+    EXPECT_LT(bottom.r, 0.2f);
+    EXPECT_GT(edge.g, 0.8f) << "the texture camera's own clear colour round the marks";
+    EXPECT_LT(outside.brightness(), 0.05f) << "the screen's camera sees neither mark";
 }
 
 TEST_F(ScreenshotTest, DrawsImGuiDrawListsWithTexturesAndClipping)
