@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppLoop.h"
+#include "engine/platform/QuitRequest.h"
 #include "engine/platform/Screenshots.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowFrameSource.h"
@@ -32,6 +33,7 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
     const glm::ivec2 drawable = window.drawableSize();
     input->SetScreenSize(drawable.x, drawable.y);
     if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
+    if (!world.GetSubsystem<QuitRequest>()) world.AddSubsystem<QuitRequest>();
     // In a window the game is heard: the audio moves from the silent output to the device, or
     // says once that there is none and stays silent.
     Audio* audio = world.GetSubsystem<Audio>();
@@ -54,7 +56,8 @@ int RunWindowed(World& world, Window& window, const WindowOptions& options)
     Screenshots* shots = world.GetSubsystem<Screenshots>();
     const bool untilShots = shots && !options.shots.empty();
     WindowFrameSource frames(window, world, options.offscreen);
-    RunLoop(world, frames, [&] { return untilShots && shots->done(); });
+    const QuitRequest* quit = world.GetSubsystem<QuitRequest>();
+    RunLoop(world, frames, [&] { return (untilShots && shots->done()) || (quit && quit->requested()); });
     world.SendApplicationQuit();
     int status = shots && shots->failures() > 0 ? 1 : 0;
     if (const Input* input = world.GetSubsystem<Input>(); input && !options.record.empty()) {
