@@ -26,6 +26,12 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
+    if (options.offscreen && !options.shots.empty()) {
+        // Nobody sees an offscreen frame but the pictures: draw only the last moments before
+        // the first, so texture uploads and the UI's first frame are behind it when it is taken.
+        constexpr double kWarmUpSeconds = 0.25;
+        renderer.DrawFrom(options.shots.front().at - kWarmUpSeconds);
+    }
     // Input before the UI, so pointers are sampled before they are dispatched.
     Input* input = world.GetSubsystem<Input>();
     if (!input) input = &world.AddSubsystem<Input>(world);

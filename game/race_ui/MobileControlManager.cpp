@@ -1,0 +1,127 @@
+#include "game/race_ui/MobileControlManager.h"
+
+#include "engine/core/World.h"
+#include "game/common/GameStore.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/RaceManager.h"
+#include "game/race/Statistics.h"
+#include "game/race_ui/InputManager.h"
+#include "game/race_ui/RaceUI.h"
+#include "game/race_ui/UIButton.h"
+#include "game/vehicle/DRV.h"
+#include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/DRV_SceneManager.h"
+
+namespace {
+
+void Show(const eng::Handle<eng::Object>& panel, bool shown)
+{
+    if (eng::Object* o = panel.Get(); o && o->activeSelf() != shown) o->SetActive(shown);
+}
+
+} // namespace
+
+void MobileControlManager::OnCreate()
+{
+    instance = this;
+    eng::SettingsStore& store = GameStore::Of(world());
+    if (!store.HasKey(keys::MobileControlType)) store.SetString(keys::MobileControlType, stored::Touch);
+}
+
+void MobileControlManager::OnDestroy()
+{
+    if (instance == this) instance = nullptr;
+}
+
+void MobileControlManager::OnEnable()
+{
+    if (subscribed) return;
+    subscribed = true;
+    vehicleChanged = DRV_SceneManager::OnVehicleChanged.Subscribe([this] { PlayerVehicleChanged(); });
+}
+
+void MobileControlManager::OnDisable()
+{
+    if (!subscribed) return;
+    subscribed = false;
+    DRV_SceneManager::OnVehicleChanged.Unsubscribe(vehicleChanged);
+}
+
+void MobileControlManager::Start()
+{
+    if (PlayerControl* control = playerControl.Get()) UpdateControls(*control);
+}
+
+void MobileControlManager::PlayerVehicleChanged()
+{
+    const DRV_SceneManager* registry = DRV_SceneManager::Existing(world());
+    const DRV_CarControllerV3* vehicle = registry ? registry->activePlayerVehicle.Get() : nullptr;
+    PlayerControl* control = vehicle ? vehicle->GetComponent<PlayerControl>() : nullptr;
+    if (!control) return;
+    control->autoAcceleration = GameStore::Of(world()).GetString(keys::AutoAcceleration) == stored::True;
+    UpdateControls(*control);
+}
+
+void MobileControlManager::UpdateControls(PlayerControl& control)
+{
+    const std::string type = GameStore::Of(world()).GetString(keys::MobileControlType);
+    DRV_Settings& settings = DRV_Settings::Of(world());
+    if (type == stored::Touch) {
+        Show(touchPanel, true);
+        Show(tiltPanel, false);
+        control.mobileSteerType = PlayerControl::MobileSteerType::TouchSteer;
+        // Touch keeps the package's own on-screen mode (buttons, wheel or stick), unless that is tilt.
+        if (settings.mobileController == DRV_Settings::MobileController::Gyro) {
+            DRV::SetMobileController(world(), DRV_Settings::MobileController::TouchScreen);
+        }
+    } else if (type == stored::Tilt) {
+        Show(touchPanel, false);
+        Show(tiltPanel, true);
+        control.mobileSteerType = PlayerControl::MobileSteerType::TiltToSteer;
+        if (settings.mobileController != DRV_Settings::MobileController::Gyro) {
+            DRV::SetMobileController(world(), DRV_Settings::MobileController::Gyro);
+        }
+    }
+    playerControl = &control;
+    if (InputManager::instance && !wired) WireButtons();
+}
+
+void MobileControlManager::WireButtons()
+{
+    wired = true;
+    using Action = UIButton::ButtonAction;
+    InputManager::MobileInput& mobile = InputManager::instance->mobileInput;
+    for (UIButton* button : object().GetComponentsInChildren<UIButton>(true)) {
+        switch (button->buttonAction) {
+        case Action::Accelerate: mobile.accelerate = button; break;
+        case Action::Brake: mobile.brake = button; break;
+        case Action::Handbrake: mobile.handBrake = button; break;
+        case Action::SteerLeft: mobile.steerLeft = button; break;
+        case Action::SteerRight: mobile.steerRight = button; break;
+        case Action::Nitro: mobile.nitro = button; break;
+        case Action::Respawn: button->onClick.AddListener([this] { Respawn(); }); break;
+        case Action::SwitchCamera: button->onClick.AddListener([this] { DRV::ChangeCamera(world()); }); break;
+        case Action::Pause: button->onClick.AddListener([this] { Pause(); }); break;
+        }
+    }
+}
+
+void MobileControlManager::Respawn()
+{
+    const PlayerControl* control = playerControl.Get();
+    if (!control || !RaceManager::instance) return;
+    const auto* record = control->GetComponent<Statistics>();
+    RaceManager::instance->RespawnRacer(control->object(), record ? record->lastPassedNode.Get() : nullptr, 3.0f);
+}
+
+void MobileControlManager::Pause()
+{
+    if (RaceUI::instance && RaceManager::instance) RaceManager::instance->PauseRace();
+}
+
+void MobileControlManager::Describe(eng::FieldVisitor& v)
+{
+    eng::Field(v, "playerControl", playerControl);
+    eng::Field(v, "touchPanel", touchPanel);
+    eng::Field(v, "tiltPanel", tiltPanel);
+}
