@@ -23,7 +23,7 @@ using eng::FontFace;
 using eng::TextAlign;
 using namespace eng::ui_style;
 
-constexpr float kStandingsRow = 44.0f;
+constexpr float kStandingsRow = 38.0f;   // ten rows end above the buttons over the steering
 constexpr float kDial = 330.0f;
 
 // Whether a screen field holds any widget: the references a scene file would set.
@@ -125,9 +125,9 @@ void RaceScreenBuilder::PlaceAndStandings(eng::Object& area)
         back.cornerRadius = 10.0f;
         back.raycastTarget = false;
         RacerInfoUI info;
-        info.position = &Number(world, row, "Position", {0.0f, 0.5f}, {10, 0}, {44, kStandingsRow}, kSmall + 2.0f,
+        info.position = &Number(world, row, "Position", {0.0f, 0.5f}, {10, 0}, {44, kStandingsRow}, kSmall,
                                 TextAlign::MiddleCenter);
-        info.name = &Label(world, row, "Name", {0.0f, 0.5f}, {64, 0}, {256, kStandingsRow}, kSmall, FontFace::SansBold);
+        info.name = &Label(world, row, "Name", {0.0f, 0.5f}, {64, 0}, {256, kStandingsRow}, kSmall - 2.0f, FontFace::SansBold);
         screen.racingUI.inRaceStandings.push_back(info);
     }
 }
@@ -208,7 +208,7 @@ void RaceScreenBuilder::Messages(eng::Object& area)
 void RaceScreenBuilder::SpeedGauge(eng::Object& area)
 {
     RaceUI::VehicleUI& v = screen.vehicleUI;
-    eng::Object& root = Node(world, area, "SpeedGauge", kBottom, {0, 0}, {kDial + 80.0f, kDial + 40.0f});
+    eng::Object& root = Node(world, area, "SpeedGauge", kBottom, {0, 0}, {kDial + 80.0f, kDial + 50.0f});
     gauge = &root;
     eng::Object& dial = Node(world, root, "Dial", kTop, {0, 0}, {kDial, kDial});
     auto& shade = Node(world, dial, "Shadow", kCentre, {0, -6}, {kDial + 8, kDial + 8}).AddComponent<eng::UiImage>();
