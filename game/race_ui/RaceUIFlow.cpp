@@ -313,6 +313,7 @@ eng::Routine RaceUI::ScreenFadeIn(float speed, std::string scene)
     // Fades run on real time: a race left while frozen (time scale 0) must still get out.
     if (eng::UiImage* fade = screenFade.Get(); fade && speed > 0.0f) {
         fade->color.a = 0.0f;
+        fade->raycastTarget = true;   // on the way out, nothing under the cover takes a touch
         for (;;) {
             fade = screenFade.Get();
             if (!fade || fade->color.a >= 1.0f) break;
