@@ -54,17 +54,6 @@ RacerResult ResultOf(const Statistics& record)
     return r;
 }
 
-// The race set-up, as the menu writes it.
-void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup)
-{
-    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
-    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
-    store.SetInt(keys::Opponents, setup.opponents);
-    store.SetInt(keys::Laps, setup.laps);
-    store.SetString(keys::PlayerName, setup.playerName);
-    store.SetInt(keys::SelectedVehicle, setup.vehicle);
-}
-
 // The rewards a track can grant that the player does not own yet, and the balance before.
 struct UnownedRewards {
     int currencyBefore = 0;
@@ -143,6 +132,16 @@ void Classify(std::vector<RacerResult>& results)
 }
 
 } // namespace
+
+void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup)
+{
+    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
+    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
+    store.SetInt(keys::Opponents, setup.opponents);
+    store.SetInt(keys::Laps, setup.laps);
+    store.SetString(keys::PlayerName, setup.playerName);
+    store.SetInt(keys::SelectedVehicle, setup.vehicle);
+}
 
 std::string_view RacerStatusText(RacerStatus status)
 {
