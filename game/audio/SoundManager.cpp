@@ -7,6 +7,7 @@
 #include "engine/resources/JsonFields.h"
 #include "engine/resources/ResourceCache.h"
 #include "engine/ui/Ui.h"
+#include "game/audio/SoundTriggerScript.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_CarSounds.h"
 #include "game/vehicle/DRV_VehicleSoundService.h"
@@ -79,6 +80,8 @@ void SoundManager::OnCreate()
 
 void SoundManager::Start()
 {
+    // The scene is complete by now: its grandstands get their crowds.
+    SoundTriggerScript::SeatAudiences(world());
     if (musicStart == MusicStart::Immediate) StartMusic();
 }
 
@@ -187,6 +190,9 @@ void SoundManager::PlayMusicTrack(int index)
     player->Play();
     lastIndex = index;
     failedStarts = player->isPlaying() ? 0 : failedStarts + 1;
+    if (failedStarts == static_cast<int>(backgroundMusic.size())) {
+        eng::log::Error("No music track of the scene plays; the music stops");
+    }
 }
 
 void SoundManager::NewRandomTrack()
@@ -215,7 +221,6 @@ void SoundManager::Update()
             trackIndex = trackIndex + 1 >= count ? 0 : trackIndex + 1;
             PlayMusicTrack(trackIndex);
         }
-        if (failedStarts == count) eng::log::Error("No music track of the scene plays; the music stops");
     }
     player->volume = musicVolume * kMusicShare;
 }

@@ -28,6 +28,7 @@
 #include "game/race/SpawnpointContainer.h"
 #include "game/race/WaypointCircuit.h"
 #include "game/race_ui/CameraManager.h"
+#include "game/race_ui/DrivingControls.h"
 #include "game/race_ui/RaceUI.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackMesh.h"
@@ -114,6 +115,7 @@ public:
         world.CreateObject("CameraManager").AddComponent<CameraManager>();
         world.CreateObject("SoundManager").AddComponent<SoundManager>().Load(SoundManager::kTrackSounds);
         RaceEffects::AddTo(world);
+        AddDrivingControls(world);
         IgnoreCollisionLayer();
 
         TrackMeshes meshes = BuildTrackMeshes(track, layout);

@@ -6,6 +6,8 @@
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/DRV_CarSounds.h"
+#include "game/vehicle/DRV_DeviceInput.h"
+#include "game/vehicle/DRV_Devices.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_WheelCollider.h"
@@ -412,8 +414,7 @@ void DRV_CarControllerV3::Update()
 {
     const float dt = world().time().deltaTime();
     if (canControl && !externalController) {
-        // Keyboard and gamepad are read here once the engine has an input module; until then
-        // every controller type behaves as Mobile or Custom and only the smoke preview applies.
+        if (const DRV_Devices* devices = DRV_Devices::Of(world())) DRV_DeviceInput::Read(*this, *devices, settings());
         if (permanentGas) gasInput = 1.0f;
     }
     if (!canControl && !externalController) {
