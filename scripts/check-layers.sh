@@ -18,8 +18,9 @@ declare -A allowed=(
     [race_ui]="race ai vehicle common services"
     [audio]="race ai vehicle common services"
     [frontend]="race ai vehicle common services"
-    [scenes]="race_ui audio frontend race ai vehicle common services"
-    [looks]="scenes race_ui audio frontend race ai vehicle common services"
+    [effects]="race ai vehicle common services"
+    [scenes]="race_ui audio frontend effects race ai vehicle common services"
+    [looks]="scenes race_ui audio frontend effects race ai vehicle common services"
 )
 simulation="common vehicle ai race"
 

@@ -142,7 +142,10 @@ void Input::Apply(const InputEvent& e)
             pad->axes[static_cast<std::size_t>(e.index)] = std::clamp(e.value, -1.0f, 1.0f);
         }
         break;
-    case Type::Acceleration: accel = e.vector; break;
+    case Type::Acceleration:
+        accel = e.vector;
+        accelSeen = true;
+        break;
     case Type::Text:
         if (textWanted) typed += e.text;
         break;

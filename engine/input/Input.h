@@ -86,6 +86,8 @@ public:
 
     // --- the accelerometer, in g (x positive when the device tilts right); zero without one
     glm::vec3 acceleration() const { return accel; }
+    /// Whether the device has an accelerometer: it has reported a reading.
+    bool accelerometerPresent() const { return accelSeen; }
 
     // --- named axes and buttons from the input map
     void SetMap(InputMap map);
@@ -169,6 +171,7 @@ private:
     std::uint32_t plugCount = 0;
     std::vector<RumbleRequest> rumbles;
     glm::vec3 accel{0.0f};
+    bool accelSeen = false;
 
     InputMap inputMap;
     std::vector<AxisState> axisStates;

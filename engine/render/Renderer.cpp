@@ -94,10 +94,14 @@ std::span<Camera* const> Renderer::camerasInOrder()
 void Renderer::Render()
 {
     frameStats = {};
-    backend->Render(*this, frameStats);
+    drawn = home.time().time() >= drawFrom;
+    if (drawn) backend->Render(*this, frameStats);
 }
 
-void Renderer::Present() { backend->Present(); }
+void Renderer::Present()
+{
+    if (drawn) backend->Present();
+}
 
 template <typename T>
 void Renderer::Add(std::vector<T*>& list, T& item, Renderer* self)

@@ -99,6 +99,10 @@ public:
     /// the first frame.
     bool Capture(Image& out);
 
+    /// Frames before this game time (Time::time) are not drawn or shown: an offscreen run that
+    /// keeps only pictures taken later skips the frames nobody sees. The world still steps them.
+    void DrawFrom(double gameTime) { drawFrom = gameTime; }
+
     /// Dear ImGui draw lists drawn over the UI every frame until replaced (null: none); the
     /// data must stay valid while it is set. Debug read-outs and tests use it.
     void SetOverlay(const ImDrawData* drawData) { overlayData = drawData; }
@@ -143,6 +147,8 @@ private:
     int level = kDefaultQualityLevel;
     int samples = 0;
     bool nullBackend = true;
+    double drawFrom = 0.0;
+    bool drawn = false;   // this frame
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameraList;
     std::vector<Light*> lightList;

@@ -6,6 +6,7 @@
 #include "game/ai/DRV_AIBrakeZonesContainer.h"
 #include "game/ai/DRV_AICarController.h"
 #include "game/ai/DRV_AIDetector.h"
+#include "game/ai/DRV_AIRegistryLink.h"
 #include "game/ai/DRV_AIWaypointsContainer.h"
 
 void RegisterAiComponents()
@@ -16,4 +17,5 @@ void RegisterAiComponents()
     eng::ComponentRegistry::Register<DRV_AIBrakeZonesContainer>("DRV_AIBrakeZonesContainer");
     eng::ComponentRegistry::Register<DRV_AIDetector>("DRV_AIDetector");
     eng::ComponentRegistry::Register<Brakezone>("Brakezone");
+    eng::ComponentRegistry::Register<DRV_AIRegistryLink>("DRV_AIRegistryLink");
 }

@@ -4,6 +4,7 @@
 #include "game/race/ProgressTracker.h"
 #include "game/race/Statistics.h"
 #include "game/race/WaypointArrow.h"
+#include "game/vehicle/DRV_CarSounds.h"
 
 void GhostVehicle::StartGhost()
 {
@@ -17,5 +18,7 @@ void GhostVehicle::StartGhost()
         if (auto* stats = node->GetComponent<Statistics>()) world().DestroyImmediate(*stats);
         if (auto* tracker = node->GetComponent<ProgressTracker>()) world().DestroyImmediate(*tracker);
         if (auto* arrow = node->GetComponent<WaypointArrow>()) arrow->SetEnabled(false);
+        // A ghost is seen, never heard.
+        if (auto* sounds = node->GetComponent<DRV_CarSounds>()) sounds->Silence();
     }
 }

@@ -16,6 +16,7 @@
 #include "game/ai/DRV_AIWaypointsContainer.h"
 #include "game/audio/SoundManager.h"
 #include "game/common/SceneNames.h"
+#include "game/effects/RaceEffects.h"
 #include "game/race/Checkpoint.h"
 #include "game/race/CheckpointContainer.h"
 #include "game/race/DataLoader.h"
@@ -27,6 +28,7 @@
 #include "game/race/SpawnpointContainer.h"
 #include "game/race/WaypointCircuit.h"
 #include "game/race_ui/CameraManager.h"
+#include "game/race_ui/DrivingControls.h"
 #include "game/race_ui/RaceUI.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackMesh.h"
@@ -111,7 +113,9 @@ public:
         world.CreateObject("RankManager").AddComponent<RankManager>();
         world.CreateObject("RaceUI").AddComponent<RaceUI>();
         world.CreateObject("CameraManager").AddComponent<CameraManager>();
-        world.CreateObject("SoundManager").AddComponent<SoundManager>();
+        world.CreateObject("SoundManager").AddComponent<SoundManager>().Load(SoundManager::kTrackSounds);
+        RaceEffects::AddTo(world);
+        AddDrivingControls(world);
         IgnoreCollisionLayer();
 
         TrackMeshes meshes = BuildTrackMeshes(track, layout);

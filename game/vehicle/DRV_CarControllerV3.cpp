@@ -5,6 +5,9 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle/DRV_CarSounds.h"
+#include "game/vehicle/DRV_DeviceInput.h"
+#include "game/vehicle/DRV_Devices.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_WheelCollider.h"
@@ -208,6 +211,7 @@ eng::Routine DRV_CarControllerV3::ChangeGearRoutine(int gear)
     ShiftInProgress shift{eng::Handle<DRV_CarControllerV3>(this)};
     const std::uint64_t epoch = shiftEpoch;
     if (settings().useTelemetry) eng::log::Info("Shifted to: {}", gear);
+    DRV_CarSounds::GearShifting(*this);
     co_await eng::WaitSeconds{gearShiftingDelay};
     if (epoch != shiftEpoch) {
         shift.vehicle = {};   // cancelled: the flag is no longer this shift's to clear
@@ -225,6 +229,7 @@ eng::Routine DRV_CarControllerV3::ChangeGearRoutine(int gear)
 eng::Routine DRV_CarControllerV3::StartEngineRoutine()
 {
     if (!engineRunning) {
+        DRV_CarSounds::EngineStarting(*this);
         co_await eng::WaitSeconds{1.0f};
         engineRunning = true;
         fuelInput = 1.0f;
@@ -370,6 +375,7 @@ void DRV_CarControllerV3::OnCreate()
         fuelInput = 1.0f;
     }
     defaultMaxSpeed = maxspeed;
+    DRV_CarSounds::Attach(*this);
 }
 
 void DRV_CarControllerV3::OnEnable()
@@ -408,8 +414,7 @@ void DRV_CarControllerV3::Update()
 {
     const float dt = world().time().deltaTime();
     if (canControl && !externalController) {
-        // Keyboard and gamepad are read here once the engine has an input module; until then
-        // every controller type behaves as Mobile or Custom and only the smoke preview applies.
+        if (const DRV_Devices* devices = DRV_Devices::Of(world())) DRV_DeviceInput::Read(*this, *devices, settings());
         if (permanentGas) gasInput = 1.0f;
     }
     if (!canControl && !externalController) {
@@ -866,4 +871,13 @@ void DRV_CarControllerV3::Describe(eng::FieldVisitor& v)
     eng::Field(v, "engineHeatRate", engineHeatRate, eng::Limits{0, 100});
     eng::Field(v, "engineCoolRate", engineCoolRate, eng::Limits{0, 100});
     eng::Field(v, "minimumCollisionForce", minimumCollisionForce, eng::Limits{0, 10000});
+    DRV_CarSoundFields::Describe(v);
+    eng::Field(v, "useDamage", useDamage);
+    eng::Field(v, "damageFilter", damageFilter);
+    eng::Field(v, "damageRadius", damageRadius, eng::Limits{0, 10});
+    eng::Field(v, "randomizeVertices", randomizeVertices, eng::Limits{0, 100});
+    eng::Field(v, "maximumDamage", maximumDamage, eng::Limits{-1, 10});
+    eng::Field(v, "damageMultiplier", damageMultiplier, eng::Limits{0, 100});
+    eng::Field(v, "minimumVertDistanceForDamagedMesh", minimumVertDistanceForDamagedMesh, eng::Limits{0, 1});
+    eng::Field(v, "maximumContactSparkle", maximumContactSparkle, eng::Limits{0, 100});
 }

@@ -4,6 +4,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/AnimationCurve.h"
+#include "game/vehicle/DRV_CarSoundFields.h"
 #include "game/vehicle/DRV_WheelCollider.h"
 
 #include <array>
@@ -28,11 +29,10 @@ class DRV_Settings;
 // gearbox and clutch (only while `canControl`), anti-roll bars, drift variables, rev limiter,
 // turbo, nitro, fuel, engine heat, steering / traction / angular-drag helpers, ESP detection,
 // relative torque, centre of mass, down-force.
-class DRV_CarControllerV3 : public eng::Component {
+class DRV_CarControllerV3 : public eng::Component, public DRV_CarSoundFields {
 public:
     // Stored by member name; never renumber.
     enum class WheelType : std::int32_t { FWD = 0, RWD = 1, AWD = 2, BIASED = 3 };
-    enum class AudioType : std::int32_t { OneSource = 0, TwoSource = 1, ThreeSource = 2, Off = 3 };
     enum class IndicatorsOn : std::int32_t { Off = 0, Right = 1, Left = 2, All = 3 };
     enum class SteeringWheelRotateAround : std::int32_t { XAxis = 0, YAxis = 1, ZAxis = 2 };
 
@@ -206,6 +206,20 @@ public:
     IndicatorsOn indicatorsOn = IndicatorsOn::Off;
     float indicatorTimer = 0.0f;      // seconds, grows by the frame time
 
+    // ---- damage: what a race that is shown dents the drawn body with (the physics never changes)
+    bool useDamage = true;
+    std::int32_t damageFilter = -1;            // layer mask: only impacts with these layers dent
+    float damageRadius = 0.5f;                 // metres around a contact within which vertices move
+    float randomizeVertices = 1.0f;            // strength of the per-vertex jitter
+    float maximumDamage = 0.5f;                // metres a vertex may move from its undamaged place; 0: no limit
+    float damageMultiplier = 1.0f;
+    float minimumVertDistanceForDamagedMesh = 0.002f;   // metres: a repair ends when every vertex is this close
+    bool repairNow = false;                    // a repair was asked for (the garage sets it)
+    bool repaired = true;                      // no dent outstanding
+    eng::Vec3 localVector{0.0f};               // dent of the last qualifying impact, vehicle frame
+    eng::Quat rot = eng::Identity;             // turns every dent offset
+    std::int32_t maximumContactSparkle = 5;    // sparkle systems made per set
+
     // ---- derived values (computed on every read)
     bool automaticGear() const;
     bool autoReverse() const;
@@ -295,10 +309,6 @@ private:
 template <>
 struct eng::EnumNames<DRV_CarControllerV3::WheelType> {
     static constexpr std::array<std::string_view, 4> names{"FWD", "RWD", "AWD", "BIASED"};
-};
-template <>
-struct eng::EnumNames<DRV_CarControllerV3::AudioType> {
-    static constexpr std::array<std::string_view, 4> names{"OneSource", "TwoSource", "ThreeSource", "Off"};
 };
 template <>
 struct eng::EnumNames<DRV_CarControllerV3::IndicatorsOn> {

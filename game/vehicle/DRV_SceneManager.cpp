@@ -3,11 +3,14 @@
 #include "engine/core/World.h"
 #include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/DRV_Devices.h"
 #include "game/vehicle/DRV_Settings.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr float kSlowMotionScale = 0.2f;
 
 // The live registry; reads as empty once it is destroyed.
 eng::Handle<DRV_SceneManager> currentRegistry;
@@ -45,7 +48,11 @@ void DRV_SceneManager::OnCreate()
 {
     currentRegistry = this;
     subscribed = false;   // a copy starts with no subscriptions of its own
+    activePlayerCanvas = world().FindObjectOfType<DRV_UIDashboardDisplay>();
     orgTimeScale = world().time().timeScale();
+    if (DRV_Settings::Of(world()).lockAndUnlockCursor) {
+        if (DRV_Devices* devices = DRV_Devices::Of(world())) devices->SetCursorLocked(true);
+    }
 }
 
 void DRV_SceneManager::OnEnable() { Subscribe(); }
@@ -65,8 +72,8 @@ void DRV_SceneManager::Subscribe()
     spawnedSubscription =
         DRV_CarControllerV3::OnDRVPlayerSpawned.Subscribe([this](DRV_CarControllerV3* v) { VehicleSpawned(v); });
     destroyedSubscription =
-        DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([this](DRV_CarControllerV3* v) { VehicleDestroyed(v); });
-    cameraSubscription = DRV_CameraRig::OnZPKCameraSpawned.Subscribe([this](eng::Object* rig) { CameraSpawned(rig); });
+        DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([this](DRV_CarControllerV3* v) { RemoveVehicle(v); });
+    cameraSubscription = DRV_CameraRig::OnZPKCameraSpawned.Subscribe([this](eng::Object* c) { CameraSpawned(c); });
 }
 
 void DRV_SceneManager::Unsubscribe()
@@ -78,23 +85,6 @@ void DRV_SceneManager::Unsubscribe()
     DRV_CameraRig::OnZPKCameraSpawned.Unsubscribe(cameraSubscription);
 }
 
-void DRV_SceneManager::CameraSpawned(eng::Object* rig)
-{
-    if (!rig || &rig->world() != &world()) return;
-    activePlayerCamera = rig;
-    if (DRV_CarControllerV3* vehicle = activePlayerVehicle.Get()) AimCamera(*vehicle);
-}
-
-void DRV_SceneManager::AimCamera(DRV_CarControllerV3& vehicle)
-{
-    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->SetTarget(vehicle.object());
-}
-
-void DRV_SceneManager::ChangeCamera()
-{
-    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->ChangeCamera();
-}
-
 void DRV_SceneManager::VehicleSpawned(DRV_CarControllerV3* vehicle)
 {
     // Events are process-wide; only this world's vehicles belong here.
@@ -103,25 +93,46 @@ void DRV_SceneManager::VehicleSpawned(DRV_CarControllerV3* vehicle)
     if (registerFirstVehicleAsPlayer) RegisterPlayer(*vehicle);
 }
 
-void DRV_SceneManager::VehicleDestroyed(DRV_CarControllerV3* vehicle)
+void DRV_SceneManager::CameraSpawned(eng::Object* camera)
+{
+    if (!camera || &camera->world() != &world()) return;
+    if (!camera->GetComponent<DRV_CameraRig>()) return;
+    activePlayerCamera = camera;
+    // A rig that comes alive after the player vehicle registered follows it at once.
+    AimCamera();
+}
+
+void DRV_SceneManager::AddVehicle(DRV_CarControllerV3& vehicle)
+{
+    if (&vehicle.world() == &world() && !Contains(allVehicles, &vehicle)) allVehicles.emplace_back(&vehicle);
+}
+
+void DRV_SceneManager::RemoveVehicle(const DRV_CarControllerV3* vehicle)
 {
     allVehicles.erase(std::remove_if(allVehicles.begin(), allVehicles.end(),
                                      [&](const auto& h) { return !h || h.Get() == vehicle; }),
                       allVehicles.end());
 }
 
+void DRV_SceneManager::AimCamera()
+{
+    DRV_CameraRig* camera = RigOn(activePlayerCamera);
+    DRV_CarControllerV3* vehicle = activePlayerVehicle.Get();
+    if (camera && vehicle) camera->SetTarget(vehicle->object());
+}
+
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle)
 {
-    // The stored tuning (customization) does not exist yet: the slot changes and the camera follows.
+    // The stored tuning (customization) is not part of this game: only the slot and the camera change.
     activePlayerVehicle = &vehicle;
-    AimCamera(vehicle);
+    AimCamera();
 }
 
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable)
 {
     activePlayerVehicle = &vehicle;
     vehicle.canControl = isControllable;
-    AimCamera(vehicle);
+    AimCamera();
 }
 
 void DRV_SceneManager::RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable, bool engineState)
@@ -135,6 +146,11 @@ void DRV_SceneManager::DeRegisterPlayer()
     if (DRV_CarControllerV3* vehicle = activePlayerVehicle.Get()) vehicle->canControl = false;
     activePlayerVehicle = nullptr;
     if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->RemoveTarget();
+}
+
+void DRV_SceneManager::ChangeCamera()
+{
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->ChangeCamera();
 }
 
 void DRV_SceneManager::SetBehavior(eng::World& world, int index)
@@ -159,6 +175,47 @@ void DRV_SceneManager::Update()
         if (active != lastActivePlayerVehicle.Get()) OnVehicleChanged.Raise();
         lastActivePlayerVehicle = activePlayerVehicle;
     }
+    ShowDashboard();
+    KeyboardConveniences();
+}
+
+void DRV_SceneManager::ShowDashboard()
+{
+    DRV_UIDashboardDisplay* dashboard = activePlayerCanvas.Get();
+    if (!disableUIWhenNoPlayerVehicle || !dashboard) return;
+    using Type = DRV_UIDashboardDisplay::DisplayType;
+    const DRV_CarControllerV3* vehicle = activePlayerVehicle.Get();
+    if (vehicle && vehicle->isActiveAndEnabled()) {
+        if (dashboard->displayType != Type::Full && dashboard->displayType != Type::Customization) {
+            dashboard->SetDisplayType(Type::Full);
+        }
+    } else if (dashboard->displayType != Type::Off) {
+        dashboard->SetDisplayType(Type::Off);
+    }
+}
+
+void DRV_SceneManager::KeyboardConveniences()
+{
+    // Only a world that shows the race has devices and cameras; a headless race pays nothing here.
+    DRV_Devices* devices = DRV_Devices::Of(world());
+    if (!devices) return;
+    const DRV_Settings& settings = DRV_Settings::Of(world());
+    eng::Time& time = world().time();
+    // Slow motion never wakes a paused race: it starts only from the running time scale, and
+    // its release puts back the scale it replaced, unless something else changed it meanwhile.
+    if (devices->GetKeyDown(settings.slowMotionKB) && !slowMotion && time.timeScale() == orgTimeScale) {
+        slowMotion = true;
+        slowMotionFrom = time.timeScale();
+        time.SetTimeScale(kSlowMotionScale);
+    }
+    if (slowMotion && !devices->GetKey(settings.slowMotionKB)) {
+        slowMotion = false;
+        if (time.timeScale() == kSlowMotionScale) time.SetTimeScale(slowMotionFrom);
+    }
+    if (devices->GetButtonDown("Cancel")) devices->SetCursorLocked(false);
+
+    const eng::Object* camera = activeMainCamera.Get();
+    if (!camera || !camera->activeInHierarchy()) activeMainCamera = world().FindWithTag("MainCamera");
 }
 
 void DRV_SceneManager::Describe(eng::FieldVisitor& v)

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/DRV_UIDashboardDisplay.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +13,12 @@
 // announced vehicle. A vehicle driven by the player announces itself when it comes alive
 // (DRV_CarControllerV3::OnDRVPlayerSpawned) and the registry makes it the active one; the
 // destroyed event takes a vehicle off the list. A destroyed player vehicle leaves the slot
-// reading as empty.
+// reading as empty. The player camera rig announces itself the same way
+// (DRV_CameraRig::OnZPKCameraSpawned) and is aimed at every registered player vehicle.
+//
+// Every frame: a change of player vehicle raises OnVehicleChanged; the dashboard is shown or
+// hidden with the player vehicle when asked to; in a world with devices the slow-motion key
+// slows time while held; the main camera (the active object tagged "MainCamera") is refreshed.
 class DRV_SceneManager : public eng::Component {
 public:
     // Mirror of the vehicle recorder's mode. Stored by member name; never renumber.
@@ -35,6 +41,8 @@ public:
     eng::Handle<DRV_CarControllerV3> lastActivePlayerVehicle;
     /// The rig (a DRV_CameraRig on this object) following the player; set by its spawn event.
     eng::Handle<eng::Object> activePlayerCamera;
+    eng::Handle<DRV_UIDashboardDisplay> activePlayerCanvas;   // found at creation
+    eng::Handle<eng::Object> activeMainCamera;                // refreshed every frame
     bool registerFirstVehicleAsPlayer = true;
     bool disableUIWhenNoPlayerVehicle = false;
     bool loadCustomizationAtFirst = true;
@@ -46,6 +54,10 @@ public:
     void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable);
     void RegisterPlayer(DRV_CarControllerV3& vehicle, bool isControllable, bool engineState);
     void DeRegisterPlayer();
+    /// Lists a vehicle driven by the computer (its driver's spawned event); nothing if listed.
+    void AddVehicle(DRV_CarControllerV3& vehicle);
+    /// Takes a vehicle off the list (its driver's destroyed event).
+    void RemoveVehicle(const DRV_CarControllerV3* vehicle);
     /// Switches the preset override of `world`'s settings on and selects preset `index`; raises
     /// OnBehaviorChanged.
     static void SetBehavior(eng::World& world, int index);
@@ -66,9 +78,10 @@ protected:
 
 private:
     void VehicleSpawned(DRV_CarControllerV3* vehicle);
-    void VehicleDestroyed(DRV_CarControllerV3* vehicle);
-    void CameraSpawned(eng::Object* rig);
-    void AimCamera(DRV_CarControllerV3& vehicle);
+    void CameraSpawned(eng::Object* camera);
+    void AimCamera();
+    void ShowDashboard();
+    void KeyboardConveniences();
     void Subscribe();
     void Unsubscribe();
 
@@ -76,6 +89,8 @@ private:
     eng::Event<DRV_CarControllerV3*>::Id destroyedSubscription = 0;
     eng::Event<eng::Object*>::Id cameraSubscription = 0;
     bool subscribed = false;
+    float slowMotionFrom = 1.0f;   // the time scale the slow-motion key replaced
+    bool slowMotion = false;
 };
 
 template <>

@@ -12,6 +12,7 @@ void DRV_Skidmarks::StripMesh::Clear()
     colors.clear();
     uv.clear();
     triangles.clear();
+    sections.clear();
 }
 
 void DRV_Skidmarks::Start()
@@ -90,6 +91,7 @@ void DRV_Skidmarks::RebuildMesh()
         mesh.uv.insert(mesh.uv.end(), {eng::Vec2(0, 0), eng::Vec2(1, 0), eng::Vec2(0, 1), eng::Vec2(1, 1)});
         const std::int32_t k = 4 * quad;
         mesh.triangles.insert(mesh.triangles.end(), {k, k + 2, k + 1, k + 2, k + 3, k + 1});
+        mesh.sections.push_back(i);
         ++quad;
     }
 }

@@ -31,6 +31,7 @@ public:
         std::vector<eng::Vec4> colors;
         std::vector<eng::Vec2> uv;
         std::vector<std::int32_t> triangles;
+        std::vector<std::int32_t> sections;   // per quad: the ring slot of its newer section
 
         void Clear();
     };

@@ -5,7 +5,9 @@
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Skidmarks.h"
 #include "game/vehicle/DRV_SkidmarksManager.h"
+#include "game/vehicle/DRV_UIDashboardDisplay.h"
 #include "game/vehicle/DRV_WheelCollider.h"
+#include "game/vehicle/PlayerControl.h"
 
 void RegisterVehicleComponents()
 {
@@ -14,4 +16,6 @@ void RegisterVehicleComponents()
     eng::ComponentRegistry::Register<DRV_SceneManager>("DRV_SceneManager");
     eng::ComponentRegistry::Register<DRV_SkidmarksManager>("DRV_SkidmarksManager");
     eng::ComponentRegistry::Register<DRV_Skidmarks>("DRV_Skidmarks");
+    eng::ComponentRegistry::Register<DRV_UIDashboardDisplay>("DRV_UIDashboardDisplay");
+    eng::ComponentRegistry::Register<PlayerControl>("PlayerControl");
 }

@@ -12,7 +12,9 @@ out vec4 o_color;
 
 void main()
 {
-    vec4 albedo = u_color * texture(u_mainTex, v_uv) * v_color;
+    // Only the alpha of the vertex colour counts: the strips' colours are black by construction.
+    vec4 albedo = u_color * texture(u_mainTex, v_uv);
+    albedo.a *= v_color.a;
     vec3 lit = Shade(albedo.rgb, v_worldPos, v_normal, 0.0, u_receiveShadows);
     o_color = vec4(ToDisplay(ApplyFog(lit, v_worldPos)), albedo.a);
 }
