@@ -4,7 +4,10 @@
 # and the race as the player has it (`racer play`): the starting grid, the countdown, mid-race
 # with the HUD in every camera mode, the knock-out screen and the results, each at 16:9 and at a
 # tall phone's ratio. Offscreen, so it needs no display; pngquant keeps each file small.
+#   scripts/screenshots.sh [all|view|play]   (default all: both sets)
 set -euo pipefail
+set_wanted="${1:-all}"
+case "$set_wanted" in all | view | play) ;; *) echo "usage: $0 [all|view|play]" >&2; exit 2 ;; esac
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
@@ -61,6 +64,7 @@ queue() {
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
     "$@" &
 }
+if [ "$set_wanted" != play ]; then
 for track in $("$racer" race --list-tracks); do
     queue shoot "$track-grid.png" 1.5 --track "$track" --camera chase
     queue shoot "$track-race.png" 12 --track "$track" --camera chase
@@ -68,8 +72,10 @@ done
 for vehicle in $("$racer" dyno --list); do
     queue shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
 done
+fi
 
 # The race as played: 16:9 and a tall phone (19.5:9), modest sizes for the software renderer.
+[ "$set_wanted" = view ] && { wait; ls -l "$out"; exit 0; }
 modes=(chase hood wheel fixed cinematic)   # the player camera's views in the order C steps through them
 for screen in wide:960x540 tall:432x936; do
     name=${screen%%:*} frame=${screen#*:}

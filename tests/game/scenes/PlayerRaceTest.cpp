@@ -24,6 +24,7 @@
 #include "game/common/StoredKeys.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/race_ui/CameraManager.h"
 #include "game/race_ui/RaceUI.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/HeadlessRace.h"
@@ -259,6 +260,13 @@ TEST_F(PlayerRaceTest, ACircuitToTheResultsRestartedRacedAgainAndLeft)
             // that waits for the player to come back.
             ASSERT_FALSE(DriveToTheResults(8.0));
             EXPECT_EQ(TextOf("Rank"), "Pos " + std::to_string(Player()->rank) + "/2");
+            // The view chases the car from above and behind, never from under the road.
+            const eng::Camera* view = CameraManager::instance ? CameraManager::instance->ActiveCamera() : nullptr;
+            ASSERT_NE(view, nullptr);
+            const eng::Transform& car = Player()->object().transform();
+            const glm::vec3 fromCar = view->object().transform().position() - car.position();
+            EXPECT_GT(glm::dot(fromCar, car.up()), 1.0f);
+            EXPECT_LT(glm::dot(fromCar, car.forward()), -2.0f);
             Tap("PauseButton");
             EXPECT_EQ(RaceManager::instance->_raceState, RaceState::Paused);
             EXPECT_TRUE(Shown("ResumeButton"));
