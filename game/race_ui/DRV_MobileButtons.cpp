@@ -87,7 +87,7 @@ void DRV_MobileButtons::CheckController()
     }
 }
 
-void DRV_MobileButtons::Update()
+void DRV_MobileButtons::LateUpdate()
 {
     const DRV_Settings& settings = DRV_Settings::Of(world());
     if (settings.controllerType != DRV_Settings::ControllerType::Mobile) return;

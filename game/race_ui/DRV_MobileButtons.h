@@ -47,7 +47,8 @@ protected:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
+    // After every control's own update, so that the vehicle gets this frame's presses.
+    void LateUpdate() override;
 
 private:
     DRV_CarControllerV3* player() const;

@@ -49,7 +49,12 @@ void MobileControlManager::OnDisable()
 
 void MobileControlManager::Start()
 {
-    if (PlayerControl* control = playerControl.Get()) UpdateControls(*control);
+    if (PlayerControl* control = playerControl.Get()) {
+        UpdateControls(*control);
+    } else {
+        ApplyStoredSteering();
+        if (InputManager::instance && !wired) WireButtons();
+    }
 }
 
 void MobileControlManager::PlayerVehicleChanged()
@@ -62,26 +67,24 @@ void MobileControlManager::PlayerVehicleChanged()
     UpdateControls(*control);
 }
 
-void MobileControlManager::UpdateControls(PlayerControl& control)
+std::optional<PlayerControl::MobileSteerType> MobileControlManager::ApplyStoredSteering()
 {
     const std::string type = GameStore::Of(world()).GetString(keys::MobileControlType);
-    DRV_Settings& settings = DRV_Settings::Of(world());
-    if (type == stored::Touch) {
-        Show(touchPanel, true);
-        Show(tiltPanel, false);
-        control.mobileSteerType = PlayerControl::MobileSteerType::TouchSteer;
-        // Touch keeps the package's own on-screen mode (buttons, wheel or stick), unless that is tilt.
-        if (settings.mobileController == DRV_Settings::MobileController::Gyro) {
-            DRV::SetMobileController(world(), DRV_Settings::MobileController::TouchScreen);
-        }
-    } else if (type == stored::Tilt) {
-        Show(touchPanel, false);
-        Show(tiltPanel, true);
-        control.mobileSteerType = PlayerControl::MobileSteerType::TiltToSteer;
-        if (settings.mobileController != DRV_Settings::MobileController::Gyro) {
-            DRV::SetMobileController(world(), DRV_Settings::MobileController::Gyro);
-        }
-    }
+    const bool touch = type == stored::Touch;
+    if (!touch && type != stored::Tilt) return std::nullopt;
+    Show(touchPanel, touch);
+    Show(tiltPanel, !touch);
+    using Mode = DRV_Settings::MobileController;
+    const Mode mode = DRV_Settings::Of(world()).mobileController;
+    // Touch keeps the package's own on-screen mode (buttons, wheel or stick), unless that is tilt.
+    if (touch && mode == Mode::Gyro) DRV::SetMobileController(world(), Mode::TouchScreen);
+    if (!touch && mode != Mode::Gyro) DRV::SetMobileController(world(), Mode::Gyro);
+    return touch ? PlayerControl::MobileSteerType::TouchSteer : PlayerControl::MobileSteerType::TiltToSteer;
+}
+
+void MobileControlManager::UpdateControls(PlayerControl& control)
+{
+    if (const auto steer = ApplyStoredSteering()) control.mobileSteerType = *steer;
     playerControl = &control;
     if (InputManager::instance && !wired) WireButtons();
 }

@@ -3,7 +3,7 @@
 #include "engine/core/Event.h"
 #include "game/vehicle/PlayerControl.h"
 
-#include <vector>
+#include <optional>
 
 class UIButton;
 
@@ -34,6 +34,9 @@ protected:
 
 private:
     void PlayerVehicleChanged();
+    /// Shows the stored method's panel and sets the package's mobile mode to match; the stored
+    /// method as PlayerControl's steer type, or nothing for any other stored value.
+    std::optional<PlayerControl::MobileSteerType> ApplyStoredSteering();
     void WireButtons();
     void Respawn();
     void Pause();

@@ -6,7 +6,9 @@
 #include "engine/physics/Contacts.h"
 #include "engine/resources/SceneFiles.h"
 #include "game/vehicle/DRV.h"
+#include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_SceneManager.h"
+#include "game/vehicle/DRV_UIDashboardDisplay.h"
 #include "game/vehicle/DRV_Settings.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,74 @@ TEST_F(RegistryTest, OnlyTheActivePlayerVehicleReportsHardCollisions)
     }
     EXPECT_GE(reported, 1);
     (void)other;
+}
+
+// A camera rig as the registry sees one: it records what it was asked.
+class RecordingCamera : public eng::Component, public DRV_CameraRig {
+public:
+    eng::Handle<eng::Object> target;
+    int removed = 0, changes = 0;
+
+    void SetTarget(eng::Object& vehicle) override { target = &vehicle; }
+    void RemoveTarget() override
+    {
+        target = nullptr;
+        ++removed;
+    }
+    void ChangeCamera() override { ++changes; }
+
+protected:
+    void OnEnable() override { OnZPKCameraSpawned.Raise(&object()); }
+};
+
+TEST_F(RegistryTest, TheCameraRigIsAimedAtThePlayerDroppedOnDeregistrationAndAskedToChange)
+{
+    registry();
+    auto& camera = world().CreateObject("PlayerCamera").AddComponent<RecordingCamera>();
+    EXPECT_EQ(registry().activePlayerCamera.Get(), &camera.object());
+    DRV_CarControllerV3& player = SpawnPlayer();
+    EXPECT_EQ(camera.target.Get(), &player.object());
+
+    DRV::ChangeCamera(world());
+    DRV::ChangeCamera(world());
+    EXPECT_EQ(camera.changes, 2);
+    DRV::DeRegisterPlayerVehicle(world());
+    EXPECT_EQ(camera.removed, 1);
+    EXPECT_EQ(camera.target.Get(), nullptr);
+
+    // A rig that comes alive after the player follows the player at once.
+    DRV::RegisterPlayerVehicle(player, true);
+    auto& later = world().CreateObject("LaterCamera").AddComponent<RecordingCamera>();
+    EXPECT_EQ(registry().activePlayerCamera.Get(), &later.object());
+    EXPECT_EQ(later.target.Get(), &player.object());
+}
+
+TEST_F(RegistryTest, ChangingCameraWithoutARigDoesNothing)
+{
+    registry();
+    SpawnPlayer();
+    DRV::ChangeCamera(world());
+    EXPECT_EQ(registry().activePlayerCamera.Get(), nullptr);
+}
+
+TEST_F(RegistryTest, TheDashboardShowsOnlyWhileAPlayerVehicleDrivesWhenAskedTo)
+{
+    eng::Object& dashboard = world().CreateObject("Dashboard");
+    eng::Object& gauges = world().CreateObject("Gauges", &dashboard);
+    auto& display = dashboard.AddComponent<DRV_UIDashboardDisplay>();
+    DRV_SceneManager& scene = registry();
+    EXPECT_EQ(scene.activePlayerCanvas.Get(), &display);
+    scene.disableUIWhenNoPlayerVehicle = true;
+    Step();
+    EXPECT_EQ(display.displayType, DRV_UIDashboardDisplay::DisplayType::Off);
+    EXPECT_FALSE(gauges.activeSelf());
+    DRV_CarControllerV3& player = SpawnPlayer();
+    Step();
+    EXPECT_EQ(display.displayType, DRV_UIDashboardDisplay::DisplayType::Full);
+    EXPECT_TRUE(gauges.activeSelf());
+    player.object().SetActive(false);
+    Step();
+    EXPECT_EQ(display.displayType, DRV_UIDashboardDisplay::DisplayType::Off);
 }
 
 } // namespace
