@@ -42,8 +42,6 @@ constexpr vec4 kRim{1.0f, 1.0f, 1.0f, 0.42f};
 constexpr vec4 kGas{0.22f, 0.82f, 0.42f, 0.55f};
 constexpr vec4 kBrake{0.92f, 0.16f, 0.18f, 0.55f};
 
-constexpr const char* kBolt = "\xee\x8f\xa7";   // U+E3E7, the icon font's flash
-
 // A control whose lower outer corner sits `offset` in from its screen corner; pivot in the middle
 // so that the press shrinks it in place.
 eng::RectTransform& Corner(eng::Object& o, vec2 anchor, vec2 offset, vec2 size)
@@ -141,8 +139,13 @@ DRV_UIController& Nitro(eng::World& world, eng::Object& parent, std::string_view
     fill.filled = true;
     fill.fillMethod = eng::FillMethod::Horizontal;
     Rim(world, o, size, 40.0f, {kAccent.r, kAccent.g, kAccent.b, 0.75f});
-    Label(world, o, kBolt, {0, 26}, {size.x, 90}, 84, eng::FontFace::Icons).color = kAccent;
-    Label(world, o, "NITRO", {0, -26}, {size.x, 36}, 26);
+    // Two chevrons pointing up: the boost.
+    for (const float y : {44.0f, 14.0f}) {
+        eng::Text& chevron = Label(world, o, eng::icons::ChevronRight, {0, y}, {90, 90}, 88, eng::FontFace::Icons);
+        chevron.color = kAccent;
+        chevron.object().GetComponent<eng::RectTransform>()->rotation = 90.0f;
+    }
+    Label(world, o, "NITRO", {0, -30}, {size.x, 36}, 26);
     return c;
 }
 
@@ -255,8 +258,9 @@ void BuildControls(eng::World& world)
         kLeft, {kSide, kBottom + 230.0f + kGap}, {420, 44});
     tiltPanel.SetActive(false);
     buttons.steeringWheel = &SteeringWheel(world, root);
+    // The wheel's own nitro, beside its rim, comes and goes with the wheel.
+    buttons.NOSButtonSteeringWheel = &Nitro(world, buttons.steeringWheel->object(), "WheelNitro", kRight, {-180.0f - kGap, 40.0f});
     buttons.joystick = &Joystick(world, root);
-    buttons.NOSButtonSteeringWheel = &Nitro(world, root, "WheelNitro", kLeft, {kSide + 380.0f + kGap, kBottom + 100.0f});
 
     // Bottom right: gas outermost under the right thumb, brake beside it, nitro above the gas.
     constexpr vec2 gasSize{230, 320}, brakeSize{230, 230};
@@ -279,9 +283,10 @@ void BuildControls(eng::World& world)
     auto& kit = root.AddComponent<MobileControlManager>();
     kit.touchPanel = &touchPanel;
     kit.tiltPanel = &tiltPanel;
-    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kSide, kBottom + 230.0f + 3.0f * kGap});
-    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera,
-              {kSide + 108.0f + kGap, kBottom + 230.0f + 3.0f * kGap});
+    // Above the tallest steering control (the wheel), clear of the thumb.
+    constexpr float kitHeight = kBottom + 380.0f + kGap;
+    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kSide, kitHeight});
+    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, {kSide + 108.0f + kGap, kitHeight});
 }
 
 } // namespace
