@@ -1,7 +1,6 @@
 #include "View.h"
 
 #include "OrbitCamera.h"
-#include "ShotWarmUp.h"
 #include "StandInEngineSound.h"
 #include "ViewOverlay.h"
 
@@ -163,9 +162,6 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     if (!HandPlayerToComputer(world)) return Fail("no player car on the grid of " + options.track);
 
     AddViewCamera(world, options.camera, options.overlay);
-    if (windowOptions.offscreen && !windowOptions.shots.empty()) {
-        if (eng::Object* camera = world.Find("ViewCamera")) camera->AddComponent<ShotWarmUp>().from = windowOptions.shots.front().at - ShotWarmUp::kWarmUpSeconds;
-    }
     StandInEngineSound::AddToCars(world, resources);
     return eng::RunWindowed(world, **window, windowOptions);
 }

@@ -121,16 +121,7 @@ void World::Register(Component& c)
     updatables.push_back(&c);
     c.startQueued = true;
     pendingStarts.push_back(&c);
-    if (c.owner->hierarchyActive) {
-        if (!c.created) {
-            c.created = true;
-            c.OnCreate();
-        }
-        if (c.isEnabled && !c.enableNotified && c.owner->hierarchyActive && !c.removed) {
-            c.enableNotified = true;
-            c.OnEnable();
-        }
-    }
+    if (c.owner->hierarchyActive) CreateAndEnable(c);
 }
 
 void World::Unregister(Component& c)
@@ -162,19 +153,24 @@ void World::Enter(Object& object)
 void World::Activate(Object& object)
 {
     for (std::size_t i = 0; i < object.components.size(); ++i) {
-        Component& c = *object.components[i];
-        if (c.removed) continue;
-        if (!c.created) {
-            c.created = true;
-            c.OnCreate();
-        }
-        if (object.dead || !object.hierarchyActive) return;
-        if (c.isEnabled && !c.enableNotified && !c.removed) {
-            c.enableNotified = true;
-            c.OnEnable();
-        }
-        if (object.dead || !object.hierarchyActive) return;
+        if (!CreateAndEnable(*object.components[i])) return;
     }
+}
+
+bool World::CreateAndEnable(Component& c)
+{
+    if (c.removed) return true;
+    const Object& object = *c.owner;
+    if (!c.created) {
+        c.created = true;
+        c.OnCreate();
+    }
+    if (object.dead || !object.hierarchyActive) return false;
+    if (c.isEnabled && !c.enableNotified && !c.removed) {
+        c.enableNotified = true;
+        c.OnEnable();
+    }
+    return !object.dead && object.hierarchyActive;
 }
 
 void World::Deactivate(Object& object)

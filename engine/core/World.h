@@ -209,6 +209,9 @@ private:
     void Register(Component& component);
     void Unregister(Component& component);
     void Activate(Object& object);
+    // OnCreate the first time, then OnEnable if the component is enabled. Either hook may
+    // deactivate or destroy the object: false then, and the object's later components wait.
+    bool CreateAndEnable(Component& component);
     void Deactivate(Object& object);
     void RunStarts();
     void RunPhysicsStep();

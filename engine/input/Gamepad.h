@@ -8,10 +8,15 @@ namespace eng {
 
 /// Gamepad buttons in SDL's game-controller order (A is the bottom face button), so button i
 /// is also "Joystick Button i".
+// GCC's -Wshadow takes `Back` for a shadow of eng::Back (engine/math/Vector.h) when that comes
+// first; a scoped enumerator is only ever named through its enum, so it shadows nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class PadButton : std::uint8_t {
     A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
     DPadUp, DPadDown, DPadLeft, DPadRight, Count
 };
+#pragma GCC diagnostic pop
 inline constexpr int kPadButtonCount = static_cast<int>(PadButton::Count);
 
 /// Sticks read -1..1 with y up (pushed forward is positive); triggers read 0..1.

@@ -212,9 +212,31 @@ glm::vec3 VelocityAt(const Engine& engine, const ColliderRecord& collider, glm::
     return body->preLinear + glm::cross(body->preAngular, point - body->preCom);
 }
 
+ContactEvent EventOf(EventKind kind, const ContactPair& pair)
+{
+    ContactEvent e;
+    e.kind = kind;
+    e.key = pair.key;
+    e.a = Handle<Collider>(pair.a->component);
+    e.b = Handle<Collider>(pair.b->component);
+    e.serialA = pair.a->serial;
+    e.serialB = pair.b->serial;
+    return e;
+}
+
 } // namespace
 
 void Engine::GatherContacts()
+{
+    CollectTouches();
+    GroupTouches();
+    events.clear();
+    points.clear();
+    CompareWithLastStep();
+    pairs.swap(current);
+}
+
+void Engine::CollectTouches()
 {
     touches.clear();
     std::uint32_t order = 0;
@@ -250,10 +272,14 @@ void Engine::GatherContacts()
             touches.push_back(touch);
         }
     }
+    // By pair, and within a pair in the order Bullet gave them.
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
+}
 
+void Engine::GroupTouches()
+{
     current.clear();
     for (std::size_t i = 0; i < touches.size();) {
         std::size_t end = i;
@@ -268,64 +294,58 @@ void Engine::GatherContacts()
         current.push_back(pair);
         i = end;
     }
+}
 
-    events.clear();
-    points.clear();
-    auto event = [](EventKind kind, const ContactPair& pair) {
-        ContactEvent e;
-        e.kind = kind;
-        e.key = pair.key;
-        e.a = Handle<Collider>(pair.a->component);
-        e.b = Handle<Collider>(pair.b->component);
-        e.serialA = pair.a->serial;
-        e.serialB = pair.b->serial;
-        return e;
-    };
-    auto ended = [&](const ContactPair& pair) {
-        if (pair.trigger && pair.announced) events.push_back(event(EventKind::Exit, pair));
-    };
-    auto started = [&](const ContactPair& pair) {
-        if (pair.trigger) {
-            events.push_back(event(EventKind::Enter, pair));
-            return;
-        }
-        ContactEvent e = event(EventKind::Collision, pair);
-        e.firstPoint = static_cast<std::uint32_t>(points.size());
-        e.pointCount = pair.touchCount;
-        for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
-            const RawContact& c = touches[pair.firstTouch + k].contact;
-            points.push_back({c.pointOnA, c.normalTowardsA, c.separation, pair.a->component, pair.b->component});
-        }
-        for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
-            const RawContact& c = touches[pair.firstTouch + k].contact;
-            points.push_back({c.pointOnB, -c.normalTowardsA, c.separation, pair.b->component, pair.a->component});
-        }
-        const RawContact& first = touches[pair.firstTouch].contact;
-        const glm::vec3 at = 0.5f * (first.pointOnA + first.pointOnB);
-        e.relativeVelocity = VelocityAt(*this, *pair.b, at) - VelocityAt(*this, *pair.a, at);
-        events.push_back(e);
-    };
-
+void Engine::CompareWithLastStep()
+{
+    // Both lists are sorted by key: one merge finds the pairs that ended, began and stayed.
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < pairs.size() || j < current.size()) {
         if (j == current.size() || (i < pairs.size() && pairs[i].key < current[j].key)) {
-            ended(pairs[i++]);
+            AnnounceEnd(pairs[i++]);
         } else if (i == pairs.size() || current[j].key < pairs[i].key) {
-            started(current[j++]);
+            AnnounceStart(current[j++]);
         } else {
             ContactPair& now = current[j++];
             const ContactPair& before = pairs[i++];
             if (now.trigger != before.trigger || !before.announced) {
-                ended(before);
-                started(now);
+                AnnounceEnd(before);
+                AnnounceStart(now);
             } else {
                 now.announced = true;
-                if (now.trigger) events.push_back(event(EventKind::Stay, now));
+                if (now.trigger) events.push_back(EventOf(EventKind::Stay, now));
             }
         }
     }
-    pairs.swap(current);
+}
+
+void Engine::AnnounceEnd(const ContactPair& pair)
+{
+    if (pair.trigger && pair.announced) events.push_back(EventOf(EventKind::Exit, pair));
+}
+
+void Engine::AnnounceStart(const ContactPair& pair)
+{
+    if (pair.trigger) {
+        events.push_back(EventOf(EventKind::Enter, pair));
+        return;
+    }
+    ContactEvent e = EventOf(EventKind::Collision, pair);
+    e.firstPoint = static_cast<std::uint32_t>(points.size());
+    e.pointCount = pair.touchCount;
+    for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
+        const RawContact& c = touches[pair.firstTouch + k].contact;
+        points.push_back({c.pointOnA, c.normalTowardsA, c.separation, pair.a->component, pair.b->component});
+    }
+    for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
+        const RawContact& c = touches[pair.firstTouch + k].contact;
+        points.push_back({c.pointOnB, -c.normalTowardsA, c.separation, pair.b->component, pair.a->component});
+    }
+    const RawContact& first = touches[pair.firstTouch].contact;
+    const glm::vec3 at = 0.5f * (first.pointOnA + first.pointOnB);
+    e.relativeVelocity = VelocityAt(*this, *pair.b, at) - VelocityAt(*this, *pair.a, at);
+    events.push_back(e);
 }
 
 // ---------------------------------------------------------------- delivery

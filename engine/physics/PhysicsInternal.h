@@ -270,11 +270,26 @@ struct Engine {
     void SyncTransforms();
     void SyncIfStale();
     void SyncCollider(ColliderRecord& record, bool lookForOwner);
+    // What a collider's sync found changed since the last one.
+    struct SettingChanges {
+        bool trigger = false;
+        bool layer = false;
+    };
+    void RefreshShape(ColliderRecord& record, const ShapeKey& key);
+    SettingChanges TakeSettings(ColliderRecord& record);
+    void Place(ColliderRecord& record, std::int32_t owner);
+    void FollowOnBody(ColliderRecord& record, SettingChanges changed, bool lookAgain);
+    void FollowStatic(ColliderRecord& record, SettingChanges changed, bool moved);
     void SyncBody(BodyRecord& record);
     void Unplace(ColliderRecord& record);
     void PrepareStep(float dt);
     void WriteBack();
     void GatherContacts();
+    void CollectTouches();
+    void GroupTouches();
+    void CompareWithLastStep();
+    void AnnounceStart(const ContactPair& pair);
+    void AnnounceEnd(const ContactPair& pair);
     void DeliverContacts();
     void SceneUnloading(Scene& scene);
 
@@ -307,6 +322,18 @@ struct Engine {
     void AddStatic(btCollisionObject& object, btCollisionShape* shape, int flags, const btTransform& pose);
     void RemoveStatic(ColliderRecord& record);
     void RebuildBody(BodyRecord& record, bool fromTransform);
+    // The solid colliders' total volume and its centre, in the body's frame.
+    struct SolidVolume {
+        float volume = 0.0f;
+        glm::vec3 centroid{0.0f};
+    };
+    Pose PoseToKeep(const BodyRecord& record, bool fromTransform) const;
+    void ListBodyColliders(BodyRecord& record) const;
+    SolidVolume SolidVolumeOf(const BodyRecord& record) const;
+    glm::vec3 UnitInertiaOf(const BodyRecord& record, glm::vec3 com, float volume) const;
+    void BuildCompounds(BodyRecord& record, glm::vec3 com);
+    void AddBodyToWorld(BodyRecord& record, const Pose& pose, glm::vec3 com);
+    void AddBodyTriggers(BodyRecord& record);
     void TeleportBody(BodyRecord& record);
     void RemoveBodyFromWorld(BodyRecord& record);
     void CleanPairsOf(btCollisionObject* object);

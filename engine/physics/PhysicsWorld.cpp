@@ -273,68 +273,20 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
     const bool lookAgain = !record.placed || moved || lookForOwner;
     const std::int32_t owner = lookAgain ? OwnerSlot(collider) : record.body;
 
-    const ShapeKey key = KeyOf(collider, owner >= 0);
-    if (!record.hasShape() || !(key == record.key)) {
-        const bool wasUnusable = record.unusable && key == record.key;
-        if (!wasUnusable) {
-            Unplace(record);
-            if (record.shape) retiredShapes.push_back(std::move(record.shape));
-            if (record.innerShape) retiredShapes.push_back(std::move(record.innerShape));
-            if (record.meshInterface) retiredMeshes.push_back(std::move(record.meshInterface));
-            if (record.edges) retiredEdges.push_back(std::move(record.edges));
-            if (record.meshData) retiredData.push_back(std::move(record.meshData));
-            record.key = key;
-            record.unusable = !BuildShape(record, collider);
-        }
-    }
+    RefreshShape(record, KeyOf(collider, owner >= 0));
     if (record.unusable) {
         t.ClearChanged();
         return;
     }
-
-    const bool triggerChanged = collider.isTrigger != record.isTrigger;
-    const int layer = object.layer();
-    const bool layerChanged = layer != record.layer;
-    record.isTrigger = collider.isTrigger;
-    record.layer = layer;
-    if (record.material != collider.material()) record.material = collider.material();
+    const SettingChanges changed = TakeSettings(record);
 
     if (record.placed && owner != record.body) Unplace(record);
     if (!record.placed) {
-        if (owner >= 0) {
-            BodyRecord& body = *bodies[static_cast<std::size_t>(owner)];
-            record.body = owner;
-            record.relative = RelativePose(collider, body.component->object());
-            record.placed = true;
-            body.dirty = true;
-        } else {
-            PlaceStatic(record);
-        }
+        Place(record, owner);
     } else if (record.body >= 0) {
-        BodyRecord& body = *bodies[static_cast<std::size_t>(record.body)];
-        if (triggerChanged) body.dirty = true;
-        if (lookAgain) {
-            const Pose relative = RelativePose(collider, body.component->object());
-            if (!(relative == record.relative)) {
-                record.relative = relative;
-                body.dirty = true;
-            }
-        }
-        if (layerChanged) body.cleanPairs = true;
-    } else if (triggerChanged) {
-        RemoveStatic(record);
-        PlaceStatic(record);
+        FollowOnBody(record, changed, lookAgain);
     } else {
-        if (moved) {
-            const Pose pose = WorldPose(collider);
-            const btTransform frame = ToBt(pose.position, pose.rotation);
-            ForEachStaticObject(record, [&](btCollisionObject& placed) {
-                placed.setWorldTransform(frame);
-                dynamics->updateSingleAabb(&placed);
-            });
-            StaticMoved(record);
-        }
-        if (layerChanged) ForEachStaticObject(record, [&](btCollisionObject& placed) { CleanPairsOf(&placed); });
+        FollowStatic(record, changed, moved);
     }
 
     if (record.body >= 0) {
@@ -342,6 +294,78 @@ void Engine::SyncCollider(ColliderRecord& record, bool lookForOwner)
     } else {
         t.ClearChanged();
     }
+}
+
+void Engine::RefreshShape(ColliderRecord& record, const ShapeKey& key)
+{
+    if (record.hasShape() && key == record.key) return;
+    // A shape that could not be built from these same settings is not tried again.
+    if (record.unusable && key == record.key) return;
+    Unplace(record);
+    if (record.shape) retiredShapes.push_back(std::move(record.shape));
+    if (record.innerShape) retiredShapes.push_back(std::move(record.innerShape));
+    if (record.meshInterface) retiredMeshes.push_back(std::move(record.meshInterface));
+    if (record.edges) retiredEdges.push_back(std::move(record.edges));
+    if (record.meshData) retiredData.push_back(std::move(record.meshData));
+    record.key = key;
+    record.unusable = !BuildShape(record, *record.component);
+}
+
+Engine::SettingChanges Engine::TakeSettings(ColliderRecord& record)
+{
+    const Collider& collider = *record.component;
+    const int layer = collider.object().layer();
+    const SettingChanges changed{collider.isTrigger != record.isTrigger, layer != record.layer};
+    record.isTrigger = collider.isTrigger;
+    record.layer = layer;
+    if (record.material != collider.material()) record.material = collider.material();
+    return changed;
+}
+
+void Engine::Place(ColliderRecord& record, std::int32_t owner)
+{
+    if (owner < 0) {
+        PlaceStatic(record);
+        return;
+    }
+    BodyRecord& body = *bodies[static_cast<std::size_t>(owner)];
+    record.body = owner;
+    record.relative = RelativePose(*record.component, body.component->object());
+    record.placed = true;
+    body.dirty = true;
+}
+
+void Engine::FollowOnBody(ColliderRecord& record, SettingChanges changed, bool lookAgain)
+{
+    BodyRecord& body = *bodies[static_cast<std::size_t>(record.body)];
+    if (changed.trigger) body.dirty = true;
+    if (lookAgain) {
+        const Pose relative = RelativePose(*record.component, body.component->object());
+        if (!(relative == record.relative)) {
+            record.relative = relative;
+            body.dirty = true;
+        }
+    }
+    if (changed.layer) body.cleanPairs = true;
+}
+
+void Engine::FollowStatic(ColliderRecord& record, SettingChanges changed, bool moved)
+{
+    if (changed.trigger) {
+        RemoveStatic(record);
+        PlaceStatic(record);
+        return;
+    }
+    if (moved) {
+        const Pose pose = WorldPose(*record.component);
+        const btTransform frame = ToBt(pose.position, pose.rotation);
+        ForEachStaticObject(record, [&](btCollisionObject& placed) {
+            placed.setWorldTransform(frame);
+            dynamics->updateSingleAabb(&placed);
+        });
+        StaticMoved(record);
+    }
+    if (changed.layer) ForEachStaticObject(record, [&](btCollisionObject& placed) { CleanPairsOf(&placed); });
 }
 
 void Engine::PlaceStatic(ColliderRecord& record)
@@ -431,63 +455,85 @@ void Engine::SyncBody(BodyRecord& record)
 void Engine::RebuildBody(BodyRecord& record, bool fromTransform)
 {
     Rigidbody& rigidbody = *record.component;
-    btRigidBody& body = *record.body;
     const bool wasInWorld = record.inWorld;
-
-    // The object pose to keep: the transform's when it was set, the simulated one otherwise.
-    Pose pose;
-    if (fromTransform || !wasInWorld) {
-        pose = ObjectPose(rigidbody.transform());
-    } else {
-        const btTransform& frame = body.getCenterOfMassTransform();
-        pose.rotation = ToGlm(frame.getRotation());
-        pose.position = ToGlm(frame.getOrigin()) - pose.rotation * record.com;
-    }
+    const Pose pose = PoseToKeep(record, fromTransform);
     RemoveBodyFromWorld(record);
+    ListBodyColliders(record);
 
-    record.colliders.clear();
-    for (const auto& c : colliders) {
-        if (c && c->component && c->placed && c->body == record.slot && c->shape) record.colliders.push_back(c->slot);
-    }
-
-    // Mass spread over the solid colliders by volume.
-    float volume = 0.0f;
-    glm::vec3 centroid(0.0f);
-    for (std::int32_t slot : record.colliders) {
-        const ColliderRecord& c = *colliders[static_cast<std::size_t>(slot)];
-        if (c.isTrigger || c.volume <= 0.0f) continue;
-        volume += c.volume;
-        centroid += c.volume * c.relative.position;
-    }
+    const SolidVolume solids = SolidVolumeOf(record);
     const glm::vec3 com = rigidbody.customCenterOfMass ? rigidbody.com
-                          : volume > 0.0f            ? centroid / volume
-                                                     : glm::vec3(0.0f);
+                          : solids.volume > 0.0f       ? solids.centroid
+                                                       : glm::vec3(0.0f);
     if (wasInWorld && !fromTransform && com != record.com) {
         // The new centre keeps the velocity the body's material had there.
         rigidbody.linear += glm::cross(rigidbody.angular, pose.rotation * (com - record.com));
     }
+    // No solid collider: spins like a half-metre ball.
+    record.unitInertia = solids.volume > 0.0f ? UnitInertiaOf(record, com, solids.volume) : glm::vec3(0.1f);
 
-    glm::vec3 inertia(0.0f);
-    if (volume > 0.0f) {
-        for (std::int32_t slot : record.colliders) {
-            const ColliderRecord& c = *colliders[static_cast<std::size_t>(slot)];
-            if (c.isTrigger || c.volume <= 0.0f) continue;
-            const float share = c.volume / volume;
-            const glm::mat3 axes = glm::mat3_cast(c.relative.rotation);
-            const glm::vec3 offset = c.relative.position - com;
-            for (int k = 0; k < 3; ++k) {
-                // Diagonal of R·I·Rᵀ, then the parallel-axis term; off-diagonal terms are dropped.
-                const float rotated = axes[0][k] * axes[0][k] * c.unitInertia.x +
-                                      axes[1][k] * axes[1][k] * c.unitInertia.y +
-                                      axes[2][k] * axes[2][k] * c.unitInertia.z;
-                inertia[k] += share * (rotated + glm::dot(offset, offset) - offset[k] * offset[k]);
-            }
-        }
-    } else {
-        inertia = glm::vec3(0.1f);   // no solid collider: spins like a half-metre ball
+    BuildCompounds(record, com);
+    AddBodyToWorld(record, pose, com);
+    AddBodyTriggers(record);
+    record.dirty = false;
+    record.cleanPairs = false;   // leaving the world dropped every cached contact
+}
+
+Pose Engine::PoseToKeep(const BodyRecord& record, bool fromTransform) const
+{
+    // The transform's when it was set, the simulated one otherwise.
+    if (fromTransform || !record.inWorld) return ObjectPose(record.component->transform());
+    const btTransform& frame = record.body->getCenterOfMassTransform();
+    Pose pose;
+    pose.rotation = ToGlm(frame.getRotation());
+    pose.position = ToGlm(frame.getOrigin()) - pose.rotation * record.com;
+    return pose;
+}
+
+void Engine::ListBodyColliders(BodyRecord& record) const
+{
+    record.colliders.clear();
+    for (const auto& c : colliders) {
+        if (c && c->component && c->placed && c->body == record.slot && c->shape) record.colliders.push_back(c->slot);
     }
-    record.unitInertia = inertia;
+}
 
+Engine::SolidVolume Engine::SolidVolumeOf(const BodyRecord& record) const
+{
+    // Mass is spread over the solid colliders by volume.
+    SolidVolume solids;
+    glm::vec3 weighted(0.0f);
+    for (std::int32_t slot : record.colliders) {
+        const ColliderRecord& c = *colliders[static_cast<std::size_t>(slot)];
+        if (c.isTrigger || c.volume <= 0.0f) continue;
+        solids.volume += c.volume;
+        weighted += c.volume * c.relative.position;
+    }
+    if (solids.volume > 0.0f) solids.centroid = weighted / solids.volume;
+    return solids;
+}
+
+glm::vec3 Engine::UnitInertiaOf(const BodyRecord& record, glm::vec3 com, float volume) const
+{
+    glm::vec3 inertia(0.0f);
+    for (std::int32_t slot : record.colliders) {
+        const ColliderRecord& c = *colliders[static_cast<std::size_t>(slot)];
+        if (c.isTrigger || c.volume <= 0.0f) continue;
+        const float share = c.volume / volume;
+        const glm::mat3 axes = glm::mat3_cast(c.relative.rotation);
+        const glm::vec3 offset = c.relative.position - com;
+        for (int k = 0; k < 3; ++k) {
+            // Diagonal of R·I·Rᵀ, then the parallel-axis term; off-diagonal terms are dropped.
+            const float rotated = axes[0][k] * axes[0][k] * c.unitInertia.x +
+                                  axes[1][k] * axes[1][k] * c.unitInertia.y +
+                                  axes[2][k] * axes[2][k] * c.unitInertia.z;
+            inertia[k] += share * (rotated + glm::dot(offset, offset) - offset[k] * offset[k]);
+        }
+    }
+    return inertia;
+}
+
+void Engine::BuildCompounds(BodyRecord& record, glm::vec3 com)
+{
     auto solid = std::make_unique<btCompoundShape>();
     auto triggers = std::make_unique<btCompoundShape>();
     for (std::int32_t slot : record.colliders) {
@@ -495,10 +541,15 @@ void Engine::RebuildBody(BodyRecord& record, bool fromTransform)
         const btTransform child = ToBt(c.relative.position - com, c.relative.rotation);
         (c.isTrigger ? *triggers : *solid).addChildShape(child, c.shape.get());
     }
-    body.setCollisionShape(solid.get());
+    record.body->setCollisionShape(solid.get());
     record.solid = std::move(solid);
     record.triggerShape = std::move(triggers);
+}
 
+void Engine::AddBodyToWorld(BodyRecord& record, const Pose& pose, glm::vec3 com)
+{
+    Rigidbody& rigidbody = *record.component;
+    btRigidBody& body = *record.body;
     record.kinematic = rigidbody.isKinematic;
     record.mass = rigidbody.mass;
     record.com = com;
@@ -512,7 +563,7 @@ void Engine::RebuildBody(BodyRecord& record, bool fromTransform)
         body.setMassProps(0.0f, btVector3(0, 0, 0));
     } else {
         const float mass = std::max(rigidbody.mass, 1e-7f);
-        body.setMassProps(mass, ToBt(inertia * mass));
+        body.setMassProps(mass, ToBt(record.unitInertia * mass));
     }
     body.setCenterOfMassTransform(CenterOfMassFrame(pose, com));
     body.updateInertiaTensor();
@@ -521,24 +572,24 @@ void Engine::RebuildBody(BodyRecord& record, bool fromTransform)
     body.forceActivationState(record.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     body.setDeactivationTime(0.0f);
     record.inWorld = true;
+}
 
+void Engine::AddBodyTriggers(BodyRecord& record)
+{
     if (record.triggers) record.triggers->setCollisionShape(record.triggerShape.get());
-    if (record.triggerShape->getNumChildShapes() > 0) {
-        if (!record.triggers) {
-            record.triggers = std::make_unique<btCollisionObject>();
-            record.triggers->setUserPointer(&record);
-            record.triggers->setUserIndex(static_cast<int>(ObjectKind::BodyTriggers));
-            record.triggers->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE | kMaterialCallback);
-            record.triggers->setCollisionShape(record.triggerShape.get());
-        }
-        record.triggers->setWorldTransform(body.getWorldTransform());
-        dynamics->addCollisionObject(record.triggers.get());
-        record.triggers->forceActivationState(DISABLE_DEACTIVATION);
-        record.triggersInWorld = true;
+    if (record.triggerShape->getNumChildShapes() == 0) return;
+    if (!record.triggers) {
+        record.triggers = std::make_unique<btCollisionObject>();
+        record.triggers->setUserPointer(&record);
+        record.triggers->setUserIndex(static_cast<int>(ObjectKind::BodyTriggers));
+        record.triggers->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE | kMaterialCallback);
+        record.triggers->setCollisionShape(record.triggerShape.get());
     }
-    record.dirty = false;
-    record.cleanPairs = false;   // leaving the world dropped every cached contact
+    record.triggers->setWorldTransform(record.body->getWorldTransform());
+    dynamics->addCollisionObject(record.triggers.get());
+    record.triggers->forceActivationState(DISABLE_DEACTIVATION);
+    record.triggersInWorld = true;
 }
 
 void Engine::TeleportBody(BodyRecord& record)

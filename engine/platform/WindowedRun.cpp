@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppLoop.h"
+#include "engine/platform/QuitRequest.h"
 #include "engine/platform/Screenshots.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowFrameSource.h"
@@ -25,6 +26,12 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
         return Error{Error::Kind::Invalid, "", 0, "the OpenGL 3.3 renderer could not start (see the lines above)"};
     }
     world.AddSubsystem<Screenshots>(world, options.shots);
+    if (options.offscreen && !options.shots.empty()) {
+        // Nobody sees an offscreen frame but the pictures: draw only the last moments before
+        // the first, so texture uploads and the UI's first frame are behind it when it is taken.
+        constexpr double kWarmUpSeconds = 0.25;
+        renderer.DrawFrom(options.shots.front().at - kWarmUpSeconds);
+    }
     // Input before the UI, so pointers are sampled before they are dispatched.
     Input* input = world.GetSubsystem<Input>();
     if (!input) input = &world.AddSubsystem<Input>(world);
@@ -32,6 +39,7 @@ Status AddWindowServices(World& world, Window& window, const WindowOptions& opti
     const glm::ivec2 drawable = window.drawableSize();
     input->SetScreenSize(drawable.x, drawable.y);
     if (!world.GetSubsystem<Ui>()) world.AddSubsystem<Ui>(world);
+    if (!world.GetSubsystem<QuitRequest>()) world.AddSubsystem<QuitRequest>();
     // In a window the game is heard: the audio moves from the silent output to the device, or
     // says once that there is none and stays silent.
     Audio* audio = world.GetSubsystem<Audio>();
@@ -54,7 +62,8 @@ int RunWindowed(World& world, Window& window, const WindowOptions& options)
     Screenshots* shots = world.GetSubsystem<Screenshots>();
     const bool untilShots = shots && !options.shots.empty();
     WindowFrameSource frames(window, world, options.offscreen);
-    RunLoop(world, frames, [&] { return untilShots && shots->done(); });
+    const QuitRequest* quit = world.GetSubsystem<QuitRequest>();
+    RunLoop(world, frames, [&] { return (untilShots && shots->done()) || (quit && quit->requested()); });
     world.SendApplicationQuit();
     int status = shots && shots->failures() > 0 ? 1 : 0;
     if (const Input* input = world.GetSubsystem<Input>(); input && !options.record.empty()) {

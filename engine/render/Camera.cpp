@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Image.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 
@@ -14,7 +15,8 @@ Camera::Camera(const Camera& other)
     : Component(other), fieldOfView(other.fieldOfView), orthographic(other.orthographic),
       orthographicSize(other.orthographicSize), nearClipPlane(other.nearClipPlane), farClipPlane(other.farClipPlane),
       rect(other.rect), cullingMask(other.cullingMask), depth(other.depth), clearFlags(other.clearFlags),
-      backgroundColor(other.backgroundColor)
+      backgroundColor(other.backgroundColor), targetTexture(other.targetTexture),
+      fog(other.fog)
 {
 }
 
@@ -23,8 +25,15 @@ Camera::~Camera()
     if (registeredWith) registeredWith->Unregister(*this);
 }
 
-PixelRect Camera::pixelRect(glm::ivec2 screen) const
+glm::ivec2 Camera::targetSize(glm::ivec2 screen) const
 {
+    if (targetTexture && !targetTexture->empty()) return {targetTexture->width, targetTexture->height};
+    return screen;
+}
+
+PixelRect Camera::pixelRect(glm::ivec2 drawable) const
+{
+    const glm::ivec2 screen = targetSize(drawable);
     const float w = static_cast<float>(std::max(screen.x, 1));
     const float h = static_cast<float>(std::max(screen.y, 1));
     const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);

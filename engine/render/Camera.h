@@ -4,6 +4,7 @@
 #include "engine/math/Bounds.h"
 
 #include <cstdint>
+#include <memory>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -12,6 +13,7 @@
 namespace eng {
 
 class Renderer;
+struct Image;
 
 /// What a camera fills its viewport with before it draws.
 enum class CameraClear { Sky, SolidColor, DepthOnly };
@@ -27,7 +29,8 @@ struct PixelRect {
 /// A view of the world: perspective or orthographic, looking along its object's forward (+z)
 /// with +y up. Several cameras may draw in one frame, lowest `depth` first, each into its own
 /// viewport rectangle (fractions of the screen, origin bottom left); a camera sees only the
-/// objects whose layer is in its `cullingMask`.
+/// objects whose layer is in its `cullingMask`. A camera with a `targetTexture` draws into that
+/// texture instead of the screen (a minimap a UI image shows) and is never the main camera.
 class Camera : public Component {
 public:
     Camera() = default;
@@ -44,14 +47,24 @@ public:
     float depth = 0.0f;
     CameraClear clearFlags = CameraClear::Sky;
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    /// Where the camera draws instead of the screen: the image's width and height size the
+    /// texture, its pixels stay on the GPU (`rgba` is never filled), and a UI image whose sprite
+    /// is this same image shows what the camera saw, the right way up. Null: the screen.
+    std::shared_ptr<Image> targetTexture;
+    /// Whether the scene's distance fog applies to what this camera sees (off for a map seen
+    /// from high above).
+    bool fog = true;
 
     /// Back to a perspective view.
     void ResetProjection() { orthographic = false; }
 
-    /// This camera's viewport on a screen of `screen` pixels; at least 1x1 on any screen.
+    /// This camera's viewport on a screen of `screen` pixels (on its target texture, when it
+    /// has one); at least 1x1 on any screen.
     PixelRect pixelRect(glm::ivec2 screen) const;
     /// Width over height of the viewport on that screen.
     float aspect(glm::ivec2 screen) const;
+    /// The size of what the camera draws into: its target texture's, else `screen`.
+    glm::ivec2 targetSize(glm::ivec2 screen) const;
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspectRatio) const;
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -117,6 +118,14 @@ struct ShadowMap {
     }
 };
 
+// A camera's target texture on the GPU, kept while its image lives. The image is held weakly so
+// that a freed image whose address comes back as another one never finds this texture.
+struct TextureTarget {
+    std::weak_ptr<Image> image;
+    const Image* address = nullptr;
+    Target target;
+};
+
 // Local lights chosen for a frame, in the shader's layout.
 struct LocalLights {
     int count = 0;
@@ -144,11 +153,18 @@ public:
         resolved.Release();
         final.Release();
         shadow.Release();
+        for (TextureTarget& t : textureTargets) t.target.Release();
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     }
 
     bool Init()
     {
+        const std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
+        // llvmpipe filters anisotropically by walking a texture's whole footprint: a road or
+        // field seen at a grazing angle costs it seconds a frame. Software drivers filter
+        // trilinearly, which looks nearly the same at the sizes they draw.
+        if (!software && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) textures.SetMaxAnisotropy(8.0f);
         glGenVertexArrays(1, &emptyVao);
         for (std::string_view name : {std::string_view("Standard"), std::string_view("Internal/Sky"),
                                       std::string_view("Internal/Shadow"), std::string_view("Internal/Ui")}) {
@@ -175,7 +191,11 @@ private:
 
     void ChooseLights(Renderer& renderer, glm::vec3 eye, FrameLighting& lighting);
     void DrawShadows(Renderer& renderer, const Camera* view, float aspect, FrameLighting& lighting, RenderStats& stats);
-    void DrawCamera(Renderer& renderer, Camera& camera, const FrameLighting& lighting, RenderStats& stats);
+    void DrawCamera(Renderer& renderer, Camera& camera, glm::ivec2 targetSize, bool flipY, const FrameLighting& lighting,
+                    RenderStats& stats);
+    void DrawTextureTargets(Renderer& renderer, std::span<Camera* const> cameras, const FrameLighting& lighting,
+                            RenderStats& stats);
+    TextureTarget* TargetFor(const std::shared_ptr<Image>& image);
     void SetFrameUniforms(const GlProgram& program, const Renderer& renderer, const Camera& camera, const glm::mat4& viewProj,
                           const FrameLighting& lighting);
     void DrawItems(std::span<const DrawItem> items, Renderer& renderer, const Camera& camera, const glm::mat4& viewProj,
@@ -197,6 +217,7 @@ private:
     Target resolved;
     Target final;
     ShadowMap shadow;
+    std::vector<TextureTarget> textureTargets;
     GLuint emptyVao = 0;
     Image whiteImage;
     DrawList list;
@@ -319,7 +340,7 @@ void GlBackend::SetFrameUniforms(const GlProgram& p, const Renderer& renderer, c
     const float drawDistance = renderer.quality().drawDistance;
     // Fog always ends before the draw distance, so nothing pops in out of a clear sky.
     const float fogEnd = drawDistance > 0.0f ? std::min(env.fogEnd, drawDistance * 0.95f) : env.fogEnd;
-    glUniform3f(p.Uniform("u_fog"), std::min(env.fogStart, fogEnd * 0.5f), fogEnd, env.fog ? 1.0f : 0.0f);
+    glUniform3f(p.Uniform("u_fog"), std::min(env.fogStart, fogEnd * 0.5f), fogEnd, env.fog && camera.fog ? 1.0f : 0.0f);
     glUniform3f(p.Uniform("u_shadow"), lighting.shadows ? 1.0f : 0.0f, lighting.shadowTexel, lighting.shadowDistance);
     glUniformMatrix4fv(p.Uniform("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(lighting.shadowMatrix));
     glUniform1i(p.Uniform("u_mainTex"), 0);
@@ -399,14 +420,19 @@ void GlBackend::DrawItems(std::span<const DrawItem> items, Renderer& renderer, c
     }
 }
 
-void GlBackend::DrawCamera(Renderer& renderer, Camera& camera, const FrameLighting& lighting, RenderStats& stats)
+void GlBackend::DrawCamera(Renderer& renderer, Camera& camera, glm::ivec2 targetSize, bool flipY, const FrameLighting& lighting,
+                           RenderStats& stats)
 {
-    const PixelRect r = camera.pixelRect(scene.size);
+    const PixelRect r = camera.pixelRect(targetSize);
     glViewport(r.x, r.y, r.width, r.height);
     glScissor(r.x, r.y, r.width, r.height);
     glEnable(GL_SCISSOR_TEST);
     const float aspect = static_cast<float>(r.width) / static_cast<float>(r.height);
-    const glm::mat4 viewProj = camera.projectionMatrix(aspect) * camera.viewMatrix();
+    // A texture the UI shows has its first row at the top, as images do: drawn upside down, it
+    // shows the right way up, and the mirrored triangles turn the other way round.
+    const glm::mat4 flip = flipY ? glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1))
+                                 : glm::mat4(1.0f);
+    const glm::mat4 viewProj = flip * camera.projectionMatrix(aspect) * camera.viewMatrix();
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
     case CameraClear::Sky:
@@ -430,7 +456,7 @@ void GlBackend::DrawCamera(Renderer& renderer, Camera& camera, const FrameLighti
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glFrontFace(GL_CW);
+    glFrontFace(flipY ? GL_CCW : GL_CW);
     DrawItems(list.opaque(), renderer, camera, viewProj, lighting, stats);
 
     glEnable(GL_BLEND);
@@ -442,6 +468,50 @@ void GlBackend::DrawCamera(Renderer& renderer, Camera& camera, const FrameLighti
     DrawTexts(renderer, camera, viewProj, lighting, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
+}
+
+TextureTarget* GlBackend::TargetFor(const std::shared_ptr<Image>& image)
+{
+    for (TextureTarget& t : textureTargets) {
+        if (t.address == image.get() && t.image.lock() == image) return &t;
+    }
+    TextureTarget& made = textureTargets.emplace_back();
+    made.image = image;
+    made.address = image.get();
+    return &made;
+}
+
+void GlBackend::DrawTextureTargets(Renderer& renderer, std::span<Camera* const> cameras, const FrameLighting& lighting,
+                                   RenderStats& stats)
+{
+    // Targets whose image is gone are freed; the others stay aliased, so a UI image keeps
+    // showing the last picture while its camera is off.
+    textures.ClearAliases();
+    std::erase_if(textureTargets, [](TextureTarget& t) {
+        if (!t.image.expired()) return false;
+        t.target.Release();
+        return true;
+    });
+    for (Camera* camera : cameras) {
+        const std::shared_ptr<Image>& image = camera->targetTexture;
+        if (!image || image->empty()) continue;
+        TextureTarget& t = *TargetFor(image);
+        const bool fresh = t.target.fbo == 0 || t.target.size != glm::ivec2(image->width, image->height);
+        if (!t.target.Ensure({image->width, image->height}, 0, true)) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, t.target.fbo);
+        if (fresh) {
+            // Transparent until the camera's own clear: nothing shows before its first picture.
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, image->width, image->height);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        DrawCamera(renderer, *camera, t.target.size, true, lighting, stats);
+        ++stats.cameras;
+    }
+    for (const TextureTarget& t : textureTargets) textures.Alias(t.address, t.target.color);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::DrawParticles(Renderer& renderer, const Camera& camera, const glm::mat4& viewProj, const FrameLighting& lighting,
@@ -545,6 +615,7 @@ void GlBackend::Render(Renderer& renderer, RenderStats& stats)
     FrameLighting lighting;
     ChooseLights(renderer, view ? view->transform().position() : glm::vec3(0.0f), lighting);
     if (view) DrawShadows(renderer, view, view->aspect(sceneSize), lighting, stats);
+    DrawTextureTargets(renderer, cameras, lighting, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -553,7 +624,8 @@ void GlBackend::Render(Renderer& renderer, RenderStats& stats)
     glClearColor(std::pow(horizon.r, 1.0f / 2.2f), std::pow(horizon.g, 1.0f / 2.2f), std::pow(horizon.b, 1.0f / 2.2f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* camera : cameras) {
-        DrawCamera(renderer, *camera, lighting, stats);
+        if (camera->targetTexture) continue;   // drawn into its texture above
+        DrawCamera(renderer, *camera, scene.size, false, lighting, stats);
         ++stats.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -629,9 +701,8 @@ std::unique_ptr<RenderBackend> MakeGlBackend(RenderSurface& surface, const Rende
         log::Error("render: the shaders in {} could not be built", settings.shaderDir.string());
         return nullptr;
     }
-    const std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    backend->software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
-    log::Info("render: OpenGL {}.{} on {}{}", major, minor, device, backend->software ? " (software: no multisampling)" : "");
+    log::Info("render: OpenGL {}.{} on {}{}", major, minor, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              backend->software ? " (software: no multisampling)" : "");
     return backend;
 }
 

@@ -208,6 +208,9 @@ GlTextures::~GlTextures()
 
 unsigned int GlTextures::Use(const Image* image, bool srgb, std::uint64_t frame)
 {
+    if (!aliases.empty()) {
+        if (const auto alias = aliases.find(image); alias != aliases.end()) return alias->second;
+    }
     if (!image || image->empty() || image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) return 0;
     auto [it, added] = cache.try_emplace(Key{image, srgb});
     Entry& e = it->second;
@@ -223,9 +226,7 @@ unsigned int GlTextures::Use(const Image* image, bool srgb, std::uint64_t frame)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
-    }
+    if (maxAnisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
     e.version = image->version;
     e.width = image->width;
     e.height = image->height;

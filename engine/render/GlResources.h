@@ -83,6 +83,12 @@ public:
     GlTextures& operator=(const GlTextures&) = delete;
     unsigned int Use(const Image* image, bool srgb, std::uint64_t frame);
     void Evict(std::uint64_t frame);
+    /// The anisotropic filtering textures made from now on get (1 = none).
+    void SetMaxAnisotropy(float samples) { maxAnisotropy = samples; }
+    /// From now on `image` stands for a texture drawn on the GPU (a camera's target): Use gives
+    /// that texture, owned by the caller, and uploads nothing.
+    void Alias(const Image* image, unsigned int texture) { aliases[image] = texture; }
+    void ClearAliases() { aliases.clear(); }
 
 private:
     struct Key {
@@ -101,6 +107,8 @@ private:
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<Key, Entry, KeyHash> cache;
+    float maxAnisotropy = 1.0f;
+    std::unordered_map<const Image*, unsigned int> aliases;
 };
 
 /// One vertex and index buffer refilled for each streamed draw (particles, text, UI).

@@ -61,6 +61,7 @@ Camera* Renderer::mainCamera() const
 {
     Camera* lowest = nullptr;
     for (Camera* c : cameraList) {
+        if (c->targetTexture) continue;   // draws into a texture, not the view
         if (c->object().CompareTag("MainCamera")) return c;
         if (!lowest || c->depth < lowest->depth) lowest = c;
     }
@@ -93,10 +94,14 @@ std::span<Camera* const> Renderer::camerasInOrder()
 void Renderer::Render()
 {
     frameStats = {};
-    backend->Render(*this, frameStats);
+    drawn = home.time().time() >= drawFrom;
+    if (drawn) backend->Render(*this, frameStats);
 }
 
-void Renderer::Present() { backend->Present(); }
+void Renderer::Present()
+{
+    if (drawn) backend->Present();
+}
 
 template <typename T>
 void Renderer::Add(std::vector<T*>& list, T& item, Renderer* self)

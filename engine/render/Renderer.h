@@ -89,7 +89,8 @@ public:
 
     const RenderStats& stats() const { return frameStats; }
 
-    /// The enabled camera tagged "MainCamera", else the enabled camera of the lowest depth.
+    /// Of the enabled cameras that draw to the screen (no target texture): the one tagged
+    /// "MainCamera", else the one of the lowest depth.
     Camera* mainCamera() const;
     /// The sun: the first enabled directional light.
     Light* sun() const;
@@ -97,6 +98,10 @@ public:
     /// The last frame drawn, rows from the top. False (and `out` untouched) headless or before
     /// the first frame.
     bool Capture(Image& out);
+
+    /// Frames before this game time (Time::time) are not drawn or shown: an offscreen run that
+    /// keeps only pictures taken later skips the frames nobody sees. The world still steps them.
+    void DrawFrom(double gameTime) { drawFrom = gameTime; }
 
     /// Dear ImGui draw lists drawn over the UI every frame until replaced (null: none); the
     /// data must stay valid while it is set. Debug read-outs and tests use it.
@@ -142,6 +147,8 @@ private:
     int level = kDefaultQualityLevel;
     int samples = 0;
     bool nullBackend = true;
+    double drawFrom = 0.0;
+    bool drawn = false;   // this frame
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameraList;
     std::vector<Light*> lightList;

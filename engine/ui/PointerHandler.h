@@ -15,6 +15,10 @@ struct PointerEvent {
 
 /// Which pointer events a handler takes; the Ui service hands each kind to the nearest object,
 /// from the one under the pointer up through its parents, whose handler takes it.
+// GCC's -Wshadow takes `Up` and `Down` for shadows of eng::Up and eng::Down (engine/math/Vector.h)
+// when that comes first; scoped enumerators are only ever named through their enum.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class PointerEvents : std::uint32_t {
     None = 0,
     Enter = 1u << 0, Exit = 1u << 1,
@@ -25,6 +29,7 @@ enum class PointerEvents : std::uint32_t {
     Press = Down | Up | Click,
     Dragging = BeginDrag | Drag | EndDrag,
 };
+#pragma GCC diagnostic pop
 constexpr PointerEvents operator|(PointerEvents a, PointerEvents b)
 {
     return static_cast<PointerEvents>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));

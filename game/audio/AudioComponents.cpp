@@ -2,5 +2,10 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/audio/SoundManager.h"
+#include "game/audio/SoundTriggerScript.h"
 
-void RegisterAudioComponents() { eng::ComponentRegistry::Register<SoundManager>("SoundManager"); }
+void RegisterAudioComponents()
+{
+    eng::ComponentRegistry::Register<SoundManager>("SoundManager");
+    eng::ComponentRegistry::Register<SoundTriggerScript>("SoundTriggerScript");
+}

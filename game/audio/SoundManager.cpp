@@ -7,6 +7,7 @@
 #include "engine/resources/JsonFields.h"
 #include "engine/resources/ResourceCache.h"
 #include "engine/ui/Ui.h"
+#include "game/audio/SoundTriggerScript.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_CarSounds.h"
 #include "game/vehicle/DRV_VehicleSoundService.h"
@@ -79,6 +80,8 @@ void SoundManager::OnCreate()
 
 void SoundManager::Start()
 {
+    // The scene is complete by now: its grandstands get their crowds.
+    SoundTriggerScript::SeatAudiences(world());
     if (musicStart == MusicStart::Immediate) StartMusic();
 }
 

@@ -37,6 +37,7 @@ public:
     ReplayState replayState = ReplayState::NONE;
     std::vector<Racer> racers = std::vector<Racer>(100);
     int TotalFrames = 0;
+    float ReplayPercent = 0.0f;   // playback position, 0..1, for the replay screen's progress bar
 
     /// Takes one slot per racer record and starts recording.
     void GetRacersAndStartRecording(std::span<Statistics* const> all);

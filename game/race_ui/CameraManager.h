@@ -1,19 +1,55 @@
 #pragma once
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Component.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiImage.h"
 #include "game/race/RaceCameras.h"
 
-// The race camera switcher (RaceCameras). The camera rigs are not part of this class yet, so
-// switching does nothing.
+#include <vector>
+
+
+// The race's camera switchboard: of the starting-grid, player and cinematic cameras exactly one
+// draws after any switch, and the scene's single audio listener rides on it. The minimap camera
+// draws only while racing.
+//
+// A scene may assign the cameras; a race in a world that shows the race (one with the Ui service)
+// and assigns none gets the standard set built at start (RaceCameraRigs). Headless, nothing is
+// built and every switch is a no-op.
 class CameraManager : public eng::Component, public RaceCameras {
 public:
     /// The camera switcher of the running scene; null when there is none.
     static inline thread_local CameraManager* instance = nullptr;
 
-    void ActivateStartingGridCamera() override {}
-    void ActivatePlayerCamera() override {}
-    void ActivateCinematicCamera() override {}
+    std::vector<eng::Handle<eng::Camera>> cameraList;   // the cameras switched
+    eng::Handle<eng::AudioListener> audioListener;
+    eng::Handle<eng::Camera> startingGridCamera;
+    eng::Handle<eng::Camera> playerCamera;
+    eng::Handle<eng::Camera> cinematicCamera;
+    eng::Handle<eng::Camera> minimapCamera;
+
+    void ActivateStartingGridCamera() override;
+    void ActivatePlayerCamera() override;
+    void ActivateCinematicCamera() override;
+    /// From the replay controls: the cinematic camera gives way to the player camera; the player
+    /// camera, when it is the race kit's chase camera, steps through its viewpoints.
+    void SwicthBetweenReplayCameras();
+
+    /// The listed camera that is enabled, or null.
+    eng::Camera* ActiveCamera() const;
+
+    void Describe(eng::FieldVisitor& v) override;
 
 protected:
     void OnCreate() override;
+    void Start() override;
     void OnDestroy() override;
+    void Update() override;
+
+private:
+    void Activate(eng::Camera* chosen);
+    void TakeTheOnlyListener();
+    void ListCameras();
+    void ShowMinimapOnTheHud(eng::Camera& minimap);
+
+    eng::Handle<eng::UiImage> minimapImage;   // the HUD's image the minimap camera draws into
 };

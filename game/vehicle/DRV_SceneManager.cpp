@@ -1,6 +1,7 @@
 #include "game/vehicle/DRV_SceneManager.h"
 
 #include "engine/core/World.h"
+#include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_Devices.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -13,6 +14,12 @@ constexpr float kSlowMotionScale = 0.2f;
 
 // The live registry; reads as empty once it is destroyed.
 eng::Handle<DRV_SceneManager> currentRegistry;
+
+DRV_CameraRig* RigOn(const eng::Handle<eng::Object>& camera)
+{
+    eng::Object* object = camera.Get();
+    return object ? object->GetComponent<DRV_CameraRig>() : nullptr;
+}
 
 bool Contains(const std::vector<eng::Handle<DRV_CarControllerV3>>& list, const DRV_CarControllerV3* vehicle)
 {
@@ -66,7 +73,7 @@ void DRV_SceneManager::Subscribe()
         DRV_CarControllerV3::OnDRVPlayerSpawned.Subscribe([this](DRV_CarControllerV3* v) { VehicleSpawned(v); });
     destroyedSubscription =
         DRV_CarControllerV3::OnDRVPlayerDestroyed.Subscribe([this](DRV_CarControllerV3* v) { RemoveVehicle(v); });
-    cameraSubscription = DRV_PlayerCamera::OnZPKCameraSpawned.Subscribe([this](eng::Object* c) { CameraSpawned(c); });
+    cameraSubscription = DRV_CameraRig::OnZPKCameraSpawned.Subscribe([this](eng::Object* c) { CameraSpawned(c); });
 }
 
 void DRV_SceneManager::Unsubscribe()
@@ -75,7 +82,7 @@ void DRV_SceneManager::Unsubscribe()
     subscribed = false;
     DRV_CarControllerV3::OnDRVPlayerSpawned.Unsubscribe(spawnedSubscription);
     DRV_CarControllerV3::OnDRVPlayerDestroyed.Unsubscribe(destroyedSubscription);
-    DRV_PlayerCamera::OnZPKCameraSpawned.Unsubscribe(cameraSubscription);
+    DRV_CameraRig::OnZPKCameraSpawned.Unsubscribe(cameraSubscription);
 }
 
 void DRV_SceneManager::VehicleSpawned(DRV_CarControllerV3* vehicle)
@@ -89,9 +96,8 @@ void DRV_SceneManager::VehicleSpawned(DRV_CarControllerV3* vehicle)
 void DRV_SceneManager::CameraSpawned(eng::Object* camera)
 {
     if (!camera || &camera->world() != &world()) return;
-    DRV_PlayerCamera* rig = camera->GetComponent<DRV_PlayerCamera>();
-    if (!rig) return;
-    activePlayerCamera = rig;
+    if (!camera->GetComponent<DRV_CameraRig>()) return;
+    activePlayerCamera = camera;
     // A rig that comes alive after the player vehicle registered follows it at once.
     AimCamera();
 }
@@ -110,7 +116,7 @@ void DRV_SceneManager::RemoveVehicle(const DRV_CarControllerV3* vehicle)
 
 void DRV_SceneManager::AimCamera()
 {
-    DRV_PlayerCamera* camera = activePlayerCamera.Get();
+    DRV_CameraRig* camera = RigOn(activePlayerCamera);
     DRV_CarControllerV3* vehicle = activePlayerVehicle.Get();
     if (camera && vehicle) camera->SetTarget(vehicle->object());
 }
@@ -139,12 +145,12 @@ void DRV_SceneManager::DeRegisterPlayer()
 {
     if (DRV_CarControllerV3* vehicle = activePlayerVehicle.Get()) vehicle->canControl = false;
     activePlayerVehicle = nullptr;
-    if (DRV_PlayerCamera* camera = activePlayerCamera.Get()) camera->RemoveTarget();
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->RemoveTarget();
 }
 
 void DRV_SceneManager::ChangeCamera()
 {
-    if (DRV_PlayerCamera* camera = activePlayerCamera.Get()) camera->ChangeCamera();
+    if (DRV_CameraRig* camera = RigOn(activePlayerCamera)) camera->ChangeCamera();
 }
 
 void DRV_SceneManager::SetBehavior(eng::World& world, int index)

@@ -2,7 +2,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_PlayerCamera.h"
 #include "game/vehicle/DRV_UIDashboardDisplay.h"
 
 #include <array>
@@ -15,7 +14,7 @@
 // (DRV_CarControllerV3::OnDRVPlayerSpawned) and the registry makes it the active one; the
 // destroyed event takes a vehicle off the list. A destroyed player vehicle leaves the slot
 // reading as empty. The player camera rig announces itself the same way
-// (DRV_PlayerCamera::OnZPKCameraSpawned) and is aimed at every registered player vehicle.
+// (DRV_CameraRig::OnZPKCameraSpawned) and is aimed at every registered player vehicle.
 //
 // Every frame: a change of player vehicle raises OnVehicleChanged; the dashboard is shown or
 // hidden with the player vehicle when asked to; in a world with devices the slow-motion key
@@ -40,7 +39,8 @@ public:
 
     eng::Handle<DRV_CarControllerV3> activePlayerVehicle;
     eng::Handle<DRV_CarControllerV3> lastActivePlayerVehicle;
-    eng::Handle<DRV_PlayerCamera> activePlayerCamera;
+    /// The rig (a DRV_CameraRig on this object) following the player; set by its spawn event.
+    eng::Handle<eng::Object> activePlayerCamera;
     eng::Handle<DRV_UIDashboardDisplay> activePlayerCanvas;   // found at creation
     eng::Handle<eng::Object> activeMainCamera;                // refreshed every frame
     bool registerFirstVehicleAsPlayer = true;

@@ -17,13 +17,28 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+
+namespace {
+
+// The type table is the process's: filled once, however many proving grounds run on however
+// many threads.
+void RegisterComponentsOnce()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        eng::RegisterEngineComponents();
+        RegisterVehicleComponents();
+    });
+}
+
+} // namespace
 
 VehicleProvingGround::VehicleProvingGround(const eng::Resources& assets, std::uint64_t seed)
     : home(seed), resources(&assets)
 {
-    eng::RegisterEngineComponents();
-    RegisterVehicleComponents();
+    RegisterComponentsOnce();
     home.AddSubsystem<eng::ResourceCache>(resources);
     eng::AddSimulationServices(home);
     files = &home.AddSubsystem<eng::SceneFiles>(home, assets);

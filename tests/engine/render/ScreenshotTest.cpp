@@ -12,6 +12,10 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiImage.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -242,6 +246,47 @@ TEST_F(ScreenshotTest, CamerasDrawInDepthOrderIntoTheirViewports)
     EXPECT_EQ(renderer->stats().cameras, 3);
 }
 
+TEST_F(ScreenshotTest, ACameraDrawsIntoATextureAUiImageShowsTheRightWayUp)
+{
+    // Red above, blue below, seen only by the texture's camera; the screen's camera sees black.
+    constexpr int kMarks = 9;
+    Add(BoxMesh({2.0f, 1.0f, 0.2f}), {0, 1.0f, 6}, Shaders::kUnlit, {1, 0, 0, 1}, kMarks);
+    Add(BoxMesh({2.0f, 1.0f, 0.2f}), {0, -1.0f, 6}, Shaders::kUnlit, {0, 0, 1, 1}, kMarks);
+    Camera& screen = AddCamera({0, 0, 0}, {0, 0, 1});
+    screen.clearFlags = CameraClear::SolidColor;
+    screen.backgroundColor = {0, 0, 0, 1};
+    screen.cullingMask = ~(1u << kMarks);
+    Camera& mapCamera = AddCamera({0, 0, 0}, {0, 0, 1});
+    mapCamera.targetTexture = std::make_shared<Image>();
+    mapCamera.targetTexture->width = mapCamera.targetTexture->height = 32;
+    mapCamera.fieldOfView = 40.0f;
+    mapCamera.clearFlags = CameraClear::SolidColor;
+    mapCamera.backgroundColor = {0, 1, 0, 1};
+    mapCamera.depth = 5.0f;
+
+    world->AddSubsystem<Ui>(*world);
+    Object& canvas = world->CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>().referenceResolution = glm::vec2(kSize);
+    Object& map = world->CreateObject("Map", &canvas);
+    map.AddComponent<RectTransform>().Stretch({0.0f, 0.0f}, {0.5f, 1.0f});
+    map.AddComponent<UiImage>().sprite = mapCamera.targetTexture;
+    Shoot();
+    SaveForInspection("render_test_texture_camera.png");
+
+    EXPECT_EQ(renderer->mainCamera(), &screen) << "a camera drawing into a texture is never the main camera";
+    const Colour top = At({kSize.x * 0.25f, kSize.y * 0.5f + 25.0f});
+    const Colour bottom = At({kSize.x * 0.25f, kSize.y * 0.5f - 25.0f});
+    const Colour edge = At({kSize.x * 0.25f, kSize.y - 2.0f});
+    const Colour outside = At({kSize.x * 0.75f, kSize.y * 0.5f});
+    EXPECT_GT(top.r, 0.8f) << "red above";
+    EXPECT_LT(top.b, 0.2f);
+    EXPECT_GT(bottom.b, 0.8f) << "blue below";
+    EXPECT_LT(bottom.r, 0.2f);
+    EXPECT_GT(edge.g, 0.8f) << "the texture camera's own clear colour round the marks";
+    EXPECT_LT(outside.brightness(), 0.05f) << "the screen's camera sees neither mark";
+}
+
 TEST_F(ScreenshotTest, DrawsImGuiDrawListsWithTexturesAndClipping)
 {
     Camera& camera = AddCamera({0, 0, 0}, {0, 0, 1});
@@ -337,6 +382,36 @@ TEST_F(ScreenshotTest, TextParticlesAndLampsDraw)
     EXPECT_GT(AtWorld(camera, {2.0f, -1.5f, 8.0f}).brightness(), AtWorld(camera, {-6.0f, -1.5f, 8.0f}).brightness() + 0.2f)
         << "the lamp lights the floor below it";
     EXPECT_GT(renderer->stats().particles, 0);
+}
+
+// Offscreen runs skip drawing the frames before their first picture; the picture itself must
+// be the one a run drawing every frame takes.
+TEST_F(ScreenshotTest, FramesBeforeDrawFromAreNotDrawnAndTheLaterPictureIsTheSame)
+{
+    auto stage = [this] {
+        Add(PlaneMesh(40.0f, 40.0f), {0, -1.0f, 8.0f}, Shaders::kStandard, {0.4f, 0.5f, 0.3f, 1});
+        Object& smoke = world->CreateObject("Smoke");
+        smoke.transform().SetPosition({0, 0, 6.0f});
+        smoke.AddComponent<ParticleSystem>(ParticlePreset::Smoke).Play();
+        AddSun({50.0f, 30.0f, 0.0f});
+        AddCamera({0, 1.0f, 0}, {0, 0, 6.0f});
+    };
+    stage();
+    world->Step(30);
+    ASSERT_TRUE(renderer->Capture(shot));
+    const Image everyFrame = shot;
+    ASSERT_GT(renderer->stats().particles, 0) << "something moves between the frames";
+
+    TearDown();
+    SetUp();
+    stage();
+    renderer->DrawFrom(0.4);
+    world->Step(20);
+    EXPECT_FALSE(renderer->Capture(shot)) << "nothing drawn before 0.4 s";
+    EXPECT_EQ(renderer->stats().drawCalls, 0);
+    world->Step(10);
+    ASSERT_TRUE(renderer->Capture(shot));
+    EXPECT_TRUE(shot.rgba == everyFrame.rgba);
 }
 
 TEST_F(ScreenshotTest, ABrokenShaderIsNamedByFileAndLineAndDrawsAsStandard)

@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <vector>
+
+// Fits the race screen to the window every frame: landscape windows lay out on a 1920x1080
+// reference and portrait ones on 1080x1920, so numbers stay the same size on a phone held either
+// way; the safe areas keep clear of rounded corners and notches; dialogs wider than a portrait
+// screen shrink to fit; the speed gauge rises above the driving controls when the screen is
+// narrow.
+class ScreenFit : public eng::Component {
+public:
+    static constexpr glm::vec2 kLandscape{1920.0f, 1080.0f};
+    static constexpr glm::vec2 kPortrait{1080.0f, 1920.0f};
+    static constexpr float kMarginX = 0.035f;       // of the canvas width
+    static constexpr float kMarginY = 0.03f;        // of the canvas height
+    static constexpr float kTallMarginX = 0.05f;    // wider than 16:9: a notch may sit at a side
+
+    std::vector<eng::Handle<eng::Canvas>> canvases;
+    std::vector<eng::Handle<eng::RectTransform>> safeAreas;
+    std::vector<eng::Handle<eng::RectTransform>> dialogs;   // scaled down to the safe width
+    eng::Handle<eng::RectTransform> gauge;
+    float gaugeLift = 0.0f;   // canvas units the gauge rises on a portrait screen
+
+    /// Lays out for a window of this pixel size (also what each frame does with the UI's size).
+    void Fit(glm::vec2 screenSize);
+
+protected:
+    void LateUpdate() override;
+
+private:
+    glm::vec2 fitted{0.0f, 0.0f};
+};
