@@ -1,6 +1,6 @@
 // A shipped track scene in a world that shows the race: the registry is there before the first
-// frame ends, the player's car is announced to it, the camera rig gets it, and the computer's
-// cars are listed.
+// frame ends, the player's car is announced to it, the scene's camera rig follows it, and the
+// computer's cars are listed.
 #include "engine/core/Event.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,27 +13,16 @@
 #include "engine/store/StoreService.h"
 #include "engine/ui/Ui.h"
 #include "game/race/RaceManager.h"
+#include "game/race_ui/DRV_Camera.h"
 #include "game/race_ui/DRV_MobileButtons.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_PlayerCamera.h"
 #include "game/vehicle/DRV_SceneManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class FollowingCamera : public DRV_PlayerCamera {
-public:
-    eng::Handle<eng::Object> target;
-    void SetTarget(eng::Object& vehicle) override { target = &vehicle; }
-    void RemoveTarget() override { target = nullptr; }
-    void ChangeCamera() override {}
-
-protected:
-    void OnEnable() override { OnZPKCameraSpawned.Raise(&object()); }
-};
 
 TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes)
 {
@@ -49,7 +38,6 @@ TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes
     world.AddScene("Empty", nullptr);
     AddTrackScenes(world, assets);
     ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
-    auto& camera = world.CreateObject("PlayerCamera").AddComponent<FollowingCamera>();
     ASSERT_NE(world.FindObjectOfType<DRV_MobileButtons>(), nullptr);
 
     world.Step(1);
@@ -58,7 +46,10 @@ TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes
     DRV_CarControllerV3* player = registry->activePlayerVehicle.Get();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->object().CompareTag("Player"));
-    EXPECT_EQ(camera.target.Get(), &player->object());
+    const eng::Object* rig = registry->activePlayerCamera.Get();
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rig->GetComponent<DRV_Camera>(), nullptr);
+    EXPECT_EQ(rig->GetComponent<DRV_Camera>()->playerCar.Get(), player);
     world.Step(2);
     ASSERT_NE(RaceManager::instance, nullptr);
     EXPECT_EQ(registry->allVehicles.size(), static_cast<std::size_t>(RaceManager::instance->totalRacers));

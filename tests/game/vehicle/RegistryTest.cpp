@@ -6,7 +6,7 @@
 #include "engine/physics/Contacts.h"
 #include "engine/resources/SceneFiles.h"
 #include "game/vehicle/DRV.h"
-#include "game/vehicle/DRV_PlayerCamera.h"
+#include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_UIDashboardDisplay.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -223,7 +223,7 @@ TEST_F(RegistryTest, OnlyTheActivePlayerVehicleReportsHardCollisions)
 }
 
 // A camera rig as the registry sees one: it records what it was asked.
-class RecordingCamera : public DRV_PlayerCamera {
+class RecordingCamera : public eng::Component, public DRV_CameraRig {
 public:
     eng::Handle<eng::Object> target;
     int removed = 0, changes = 0;
@@ -244,7 +244,7 @@ TEST_F(RegistryTest, TheCameraRigIsAimedAtThePlayerDroppedOnDeregistrationAndAsk
 {
     registry();
     auto& camera = world().CreateObject("PlayerCamera").AddComponent<RecordingCamera>();
-    EXPECT_EQ(registry().activePlayerCamera.Get(), &camera);
+    EXPECT_EQ(registry().activePlayerCamera.Get(), &camera.object());
     DRV_CarControllerV3& player = SpawnPlayer();
     EXPECT_EQ(camera.target.Get(), &player.object());
 
@@ -258,7 +258,7 @@ TEST_F(RegistryTest, TheCameraRigIsAimedAtThePlayerDroppedOnDeregistrationAndAsk
     // A rig that comes alive after the player follows the player at once.
     DRV::RegisterPlayerVehicle(player, true);
     auto& later = world().CreateObject("LaterCamera").AddComponent<RecordingCamera>();
-    EXPECT_EQ(registry().activePlayerCamera.Get(), &later);
+    EXPECT_EQ(registry().activePlayerCamera.Get(), &later.object());
     EXPECT_EQ(later.target.Get(), &player.object());
 }
 
@@ -288,6 +288,20 @@ TEST_F(RegistryTest, TheDashboardShowsOnlyWhileAPlayerVehicleDrivesWhenAskedTo)
     player.object().SetActive(false);
     Step();
     EXPECT_EQ(display.displayType, DRV_UIDashboardDisplay::DisplayType::Off);
+}
+
+TEST_F(RegistryTest, ADrivenVehicleThatIsDestroyedLetsItsCameraGo)
+{
+    registry();
+    auto& camera = world().CreateObject("PlayerCamera").AddComponent<RecordingCamera>();
+    DRV_CarControllerV3& player = SpawnPlayer();
+    ASSERT_TRUE(player.canControl);
+    camera.object().SetParent(&player.object(), false);   // a hood view rides on the car
+    const eng::Handle<eng::Object> rig = &camera.object();
+    world().Destroy(player.object());
+    Step();
+    ASSERT_TRUE(rig.Get());
+    EXPECT_EQ(rig.Get()->parent(), nullptr);
 }
 
 } // namespace
