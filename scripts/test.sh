@@ -11,7 +11,9 @@ echo "== layers"
 bash scripts/check-layers.sh
 
 echo "== release build and tests"
-cmake --preset release -DRACER_WERROR=ON
+# Without link-time optimisation: it is for the game and the benchmarks (the release preset
+# keeps it), and linking every test program with it is much of what CI costs.
+cmake --preset release -DRACER_WERROR=ON -DRACER_LTO=OFF
 cmake --build --preset release --parallel "$jobs"
 ctest --preset release --parallel "$jobs"
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 namespace eng {
 namespace {
@@ -38,12 +39,6 @@ std::string NonFiniteText(double value)
     return value > 0.0 ? "Infinity" : "-Infinity";
 }
 
-void AppendAtLeastTwoDigits(std::string& out, std::int64_t value)
-{
-    if (value < 10) out += '0';
-    out += std::to_string(value);
-}
-
 } // namespace
 
 namespace detail {
@@ -69,21 +64,32 @@ std::string FormatTime(float seconds)
     if (!std::isfinite(seconds) || !(seconds > 0.0f)) return "00:00:00";
     // Beyond this the whole seconds would no longer fit the counters below.
     constexpr float kLongest = 1e15f;
-    const Decimal text = ShortestDecimal(seconds < kLongest ? seconds : kLongest);
+    // Worked in place, without the general Decimal: a race formats its clocks every frame.
+    char buffer[96];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, seconds < kLongest ? seconds : kLongest, std::chars_format::fixed);
+    const std::string_view text(buffer, error == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    const std::size_t point = text.find('.');
+    const std::string_view digits = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
 
     // Truncating the written digits rather than seconds × 100 keeps 75.43 at 43 hundredths
     // even though the float itself is a hair below or above .43.
     std::int64_t whole = 0;
-    std::from_chars(text.whole.data(), text.whole.data() + text.whole.size(), whole);
-    const std::string hundredths = (text.fraction + "00").substr(0, 2);
-
-    std::string out;
-    AppendAtLeastTwoDigits(out, whole / 60);
-    out += ':';
-    AppendAtLeastTwoDigits(out, whole % 60);
-    out += ':';
-    out += hundredths;
-    return out;
+    std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+    char out[48];
+    char* at = out;
+    const auto twoDigitsAtLeast = [&](std::int64_t value) {
+        if (value < 10) *at++ = '0';
+        at = std::to_chars(at, out + sizeof out, value).ptr;
+    };
+    twoDigitsAtLeast(whole / 60);
+    *at++ = ':';
+    twoDigitsAtLeast(whole % 60);
+    *at++ = ':';
+    *at++ = fraction.size() > 0 ? fraction[0] : '0';
+    *at++ = fraction.size() > 1 ? fraction[1] : '0';
+    return std::string(out, at);
 }
 
 std::string FormatN0(double value)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -88,7 +90,13 @@ public:
     T* GetComponent() const
     {
         for (const auto& c : components) {
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->removed) return typed;
+            if constexpr (std::is_final_v<T>) {
+                // Nothing derives from T: the exact type says it, far cheaper than a cast's search.
+                const Component& component = *c;
+                if (typeid(component) == typeid(T) && !component.removed) return static_cast<T*>(c.get());
+            } else {
+                if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->removed) return typed;
+            }
         }
         return nullptr;
     }

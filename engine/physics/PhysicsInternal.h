@@ -400,7 +400,8 @@ struct Engine {
     glm::vec3 triangleBoundsLo{0.0f}, triangleBoundsHi{-1.0f};
     glm::vec3 objectBoundsLo{0.0f}, objectBoundsHi{-1.0f};
     bool staticsMovedSinceBuild = false;
-    float ShortRayReach() const;
+    float builtRayReach = 0.0f;   // half that diagonal, worked out once per build
+    float ShortRayReach() const { return staticsMovedSinceBuild ? 0.0f : builtRayReach; }
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

@@ -278,10 +278,12 @@ void CastRay(Engine& engine, RayQuery& ray)
         }
         ray.Visit(object);
     };
+    // The ray's own body and, for a ray that passes through triggers, every trigger set would be
+    // turned away by the filter anyway: their bounds are not worth testing.
     for (const auto& body : engine.bodies) {
-        if (!body || !body->component) continue;
+        if (!body || !body->component || body->slot == ray.filter.ignoreBody) continue;
         if (body->inWorld) visitByBounds(body->body.get());
-        if (body->triggersInWorld) visitByBounds(body->triggers.get());
+        if (body->triggersInWorld && ray.filter.triggers) visitByBounds(body->triggers.get());
     }
 }
 
@@ -421,6 +423,25 @@ void Engine::StaticMoved(ColliderRecord& record)
     (RaysByTriangle(record) ? looseTriangleStatics : looseObjectStatics).push_back(&record);
 }
 
+namespace {
+
+// Rays no longer than this never reach past the broad phase's bounds (see Reach).
+float HalfDiagonal(glm::vec3 triangleBoundsLo, glm::vec3 triangleBoundsHi, glm::vec3 objectBoundsLo,
+                   glm::vec3 objectBoundsHi)
+{
+    const glm::vec3 lo = glm::min(triangleBoundsLo, objectBoundsLo);
+    const glm::vec3 hi = glm::max(triangleBoundsHi, objectBoundsHi);
+    const bool anyTriangles = triangleBoundsHi.x >= triangleBoundsLo.x;
+    const bool anyObjects = objectBoundsHi.x >= objectBoundsLo.x;
+    if (!anyTriangles && !anyObjects) return 0.0f;
+    const glm::vec3 from = anyTriangles ? (anyObjects ? lo : triangleBoundsLo) : objectBoundsLo;
+    const glm::vec3 to = anyTriangles ? (anyObjects ? hi : triangleBoundsHi) : objectBoundsHi;
+    // Every point is at least half the diagonal from one corner; a little kept back for rounding.
+    return 0.99f * 0.5f * glm::length(to - from);
+}
+
+} // namespace
+
 void Engine::RefreshRayTrees()
 {
     if (triangleLayersSeen != (home ? home->LayerChanges() : 0)) {
@@ -439,20 +460,7 @@ void Engine::RefreshRayTrees()
     if (triangleRaysStale) BuildTriangleRays();
     if (objectRaysStale) BuildObjectRays();
     staticsMovedSinceBuild = !looseTriangleStatics.empty() || !looseObjectStatics.empty();
-}
-
-float Engine::ShortRayReach() const
-{
-    if (staticsMovedSinceBuild) return 0.0f;
-    const glm::vec3 lo = glm::min(triangleBoundsLo, objectBoundsLo);
-    const glm::vec3 hi = glm::max(triangleBoundsHi, objectBoundsHi);
-    const bool anyTriangles = triangleBoundsHi.x >= triangleBoundsLo.x;
-    const bool anyObjects = objectBoundsHi.x >= objectBoundsLo.x;
-    if (!anyTriangles && !anyObjects) return 0.0f;
-    const glm::vec3 from = anyTriangles ? (anyObjects ? lo : triangleBoundsLo) : objectBoundsLo;
-    const glm::vec3 to = anyTriangles ? (anyObjects ? hi : triangleBoundsHi) : objectBoundsHi;
-    // Every point is at least half the diagonal from one corner; a little kept back for rounding.
-    return 0.99f * 0.5f * glm::length(to - from);
+    builtRayReach = HalfDiagonal(triangleBoundsLo, triangleBoundsHi, objectBoundsLo, objectBoundsHi);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 namespace eng::physics_detail {
 
@@ -61,7 +62,7 @@ void RayTree::Build()
         root.hiY[0] = binary.front().hi.y;
         root.hiZ[0] = binary.front().hi.z;
         root.child[0] = binary.front().first;
-        root.count[0] = binary.front().count;
+        root.count[0] = static_cast<std::uint16_t>(binary.front().count);
         root.lanes = 1;
     } else {
         Fold(binary, 0);
@@ -87,6 +88,7 @@ void RayTree::Split(std::vector<Split2>& binary, std::uint32_t index, std::uint3
     const glm::vec3 spread = centres.hi - centres.lo;
     const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
     const auto leaf = [&] {
+        if (count > kMaxLeafCount) return Halve(binary, index, begin, end);
         binary[index].first = begin;
         binary[index].count = count;
     };
@@ -133,13 +135,39 @@ void RayTree::Split(std::vector<Split2>& binary, std::uint32_t index, std::uint3
     const auto middle = std::partition(items.begin() + begin, items.begin() + end,
                                        [&](const Item& item) { return binOf(item) < cut; });
     const auto split = static_cast<std::uint32_t>(middle - items.begin());
+    const std::uint32_t left = Open(binary, index);
+    Split(binary, left, begin, split, depth + 1);
+    Split(binary, left + 1, split, end, depth + 1);
+}
+
+// Turns a node into an inner one with two fresh children; returns the first.
+std::uint32_t RayTree::Open(std::vector<Split2>& binary, std::uint32_t index)
+{
     const auto left = static_cast<std::uint32_t>(binary.size());
     binary.emplace_back();
     binary.emplace_back();
     binary[index].left = left;
     binary[index].count = 0;
-    Split(binary, left, begin, split, depth + 1);
-    Split(binary, left + 1, split, end, depth + 1);
+    return left;
+}
+
+// A leaf too full to count: two halves in the order they stand, however they overlap.
+void RayTree::Halve(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end)
+{
+    const std::uint32_t split = begin + (end - begin) / 2;
+    const std::uint32_t left = Open(binary, index);
+    for (const auto& [child, from, to] : {std::tuple{left, begin, split}, std::tuple{left + 1, split, end}}) {
+        Box box;
+        for (std::uint32_t k = from; k < to; ++k) box.Grow(items[k].lo, items[k].hi);
+        binary[child].lo = box.lo;
+        binary[child].hi = box.hi;
+        if (to - from > kMaxLeafCount) {
+            Halve(binary, child, from, to);
+        } else {
+            binary[child].first = from;
+            binary[child].count = to - from;
+        }
+    }
 }
 
 // One four-wide node from a binary inner node: its children, with the largest inner ones
@@ -176,10 +204,10 @@ std::uint32_t RayTree::Fold(const std::vector<Split2>& binary, std::uint32_t ind
         nodes[at].hiX[i] = c.hi.x;
         nodes[at].hiY[i] = c.hi.y;
         nodes[at].hiZ[i] = c.hi.z;
-        nodes[at].lanes |= 1 << i;
+        nodes[at].lanes = static_cast<std::uint8_t>(nodes[at].lanes | 1u << i);
         if (c.count > 0) {
             nodes[at].child[i] = c.first;
-            nodes[at].count[i] = c.count;
+            nodes[at].count[i] = static_cast<std::uint16_t>(c.count);
         } else {
             const std::uint32_t folded = Fold(binary, children[i]);
             nodes[at].child[i] = folded;

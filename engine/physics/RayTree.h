@@ -20,6 +20,7 @@ namespace eng::physics_detail {
 /// tree's leaf order after each Build, and the walk hands out positions in that array.
 class RayTree {
 public:
+    static constexpr std::uint32_t kMaxLeafCount = 0xFFFF;   // the most boxes one leaf holds
     void Clear();
     /// Adds an entry, to be found by the next Build.
     void Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi);
@@ -37,13 +38,14 @@ public:
 
 private:
     // Four children side by side, their boxes laid out axis by axis so that one step down the
-    // tree tests all four at once.
+    // tree tests all four at once. Two cache lines: the walk is bound by fetching nodes.
     struct alignas(64) Node {
         std::array<float, 4> loX{}, loY{}, loZ{}, hiX{}, hiY{}, hiZ{};
         std::array<std::uint32_t, 4> child{};   // a node, or a leaf's first position
-        std::array<std::uint32_t, 4> count{};   // positions of a leaf child; 0 for a node
-        int lanes = 0;                          // bit i: child i is there
+        std::array<std::uint16_t, 4> count{};   // positions of a leaf child; 0 for a node
+        std::uint8_t lanes = 0;                 // bit i: child i is there
     };
+    static_assert(sizeof(Node) == 128);
     struct Item {
         glm::vec3 lo;
         glm::vec3 hi;
@@ -58,10 +60,13 @@ private:
         std::uint32_t first = 0;  // positions, for a leaf
         std::uint32_t count = 0;  // 0 for an inner node
     };
-    static constexpr int kMaxDepth = 48;   // deeper subtrees stay leaves
-    static constexpr std::size_t kStack = 3 * kMaxDepth + 4;
+    static constexpr int kMaxDepth = 48;   // deeper subtrees stay leaves, unless too full for one
+    // Halving a leaf too full for its count reaches one that fits within 16 more levels.
+    static constexpr std::size_t kStack = 3 * (kMaxDepth + 16) + 4;
 
     void Split(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end, int depth);
+    void Halve(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end);
+    static std::uint32_t Open(std::vector<Split2>& binary, std::uint32_t index);
     std::uint32_t Fold(const std::vector<Split2>& binary, std::uint32_t index);
 
     std::vector<Item> items;

@@ -110,13 +110,15 @@ bool Window::PumpEvents(World& world)
         case SDL_WINDOWEVENT: {
             const auto what = event.window.event;
             if (what == SDL_WINDOWEVENT_CLOSE) open = false;
-            // A hidden offscreen window never has focus: only a real one pauses.
+            if (what == SDL_WINDOWEVENT_FOCUS_GAINED) hadFocus = true;
+            // Only a window that has had focus pauses: a hidden offscreen one never gets it, and
+            // what it hears of focus or minimising means nothing to anyone.
             const bool away = what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_MINIMIZED;
             const bool back = what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_RESTORED;
-            if (!hidden && away && !paused) {
+            if (hadFocus && away && !paused) {
                 paused = true;
                 world.SendApplicationPause(true);
-            } else if (!hidden && back && paused) {
+            } else if (back && paused) {
                 paused = false;
                 world.SendApplicationPause(false);
             }

@@ -34,7 +34,7 @@ public:
     void ToggleFullscreen();
 
     /// Handles every pending event: window changes, the fullscreen keys, the pause hooks on
-    /// focus loss and minimising (and their resume), and hands each event to the world's Input
+    /// focus loss and minimising once the window has had focus (and their resume), and hands each event to the world's Input
     /// service. Returns false once the window was closed (the caller sends the quit hooks).
     bool PumpEvents(World& world);
 
@@ -43,6 +43,7 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool hidden = false;
+    bool hadFocus = false;
     bool paused = false;
 };
 

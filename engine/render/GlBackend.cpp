@@ -38,6 +38,7 @@ struct Target {
     GLuint depth = 0;      // renderbuffer
     glm::ivec2 size{0};
     int samples = 0;
+    bool complete = false;
 
     void Release()
     {
@@ -52,7 +53,7 @@ struct Target {
 
     bool Ensure(glm::ivec2 wanted, int wantedSamples, bool withDepth)
     {
-        if (fbo && size == wanted && samples == wantedSamples) return true;
+        if (fbo && size == wanted && samples == wantedSamples) return complete;
         Release();
         size = wanted;
         samples = wantedSamples;
@@ -78,7 +79,7 @@ struct Target {
             else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (!complete) log::Error("render: a {}x{} render target ({} samples) is incomplete", size.x, size.y, samples);
         return complete;
     }
@@ -160,11 +161,12 @@ public:
     bool Init()
     {
         const std::string device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
+        const bool software = device.find("llvmpipe") != std::string::npos || device.find("softpipe") != std::string::npos;
         // llvmpipe filters anisotropically by walking a texture's whole footprint: a road or
         // field seen at a grazing angle costs it seconds a frame. Software drivers filter
         // trilinearly, which looks nearly the same at the sizes they draw.
         if (!software && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) textures.SetMaxAnisotropy(8.0f);
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         glGenVertexArrays(1, &emptyVao);
         for (std::string_view name : {std::string_view("Standard"), std::string_view("Internal/Sky"),
                                       std::string_view("Internal/Shadow"), std::string_view("Internal/Ui")}) {
@@ -227,9 +229,7 @@ private:
     std::vector<std::pair<float, const Light*>> lightOrder;
     glm::ivec2 lastFrame{0};
     std::uint64_t frameNumber = 0;
-
-public:
-    bool software = false;   // Mesa's llvmpipe or softpipe
+    int maxSamples = 0;   // the driver's, or 0 once a multisampled target failed
 };
 
 void GlBackend::ChooseLights(Renderer& renderer, glm::vec3 eye, FrameLighting& lighting)
@@ -604,9 +604,13 @@ void GlBackend::Render(Renderer& renderer, RenderStats& stats)
     ++frameNumber;
     const QualityLevel& q = renderer.quality();
     const glm::ivec2 sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(drawable) * q.renderScale)), glm::ivec2(1));
-    // Software rasterisers stall for seconds on some multisampled frames: no multisampling there.
-    const int samples = software ? 0 : renderer.msaa();
-    if (!scene.Ensure(sceneSize, samples, true)) return;
+    int samples = std::min(renderer.msaa(), maxSamples);
+    if (!scene.Ensure(sceneSize, samples, true)) {
+        if (samples == 0) return;
+        log::Warning("render: no multisampling from now on");
+        maxSamples = samples = 0;
+        if (!scene.Ensure(sceneSize, samples, true)) return;
+    }
     if (samples > 0 && !resolved.Ensure(sceneSize, 0, false)) return;
     if (!final.Ensure(drawable, 0, false)) return;
 
@@ -701,8 +705,7 @@ std::unique_ptr<RenderBackend> MakeGlBackend(RenderSurface& surface, const Rende
         log::Error("render: the shaders in {} could not be built", settings.shaderDir.string());
         return nullptr;
     }
-    log::Info("render: OpenGL {}.{} on {}{}", major, minor, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-              backend->software ? " (software: no multisampling)" : "");
+    log::Info("render: OpenGL {}.{} on {}", major, minor, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return backend;
 }
 

@@ -118,9 +118,11 @@ int ParticleSystem::Capacity() const
 {
     int capacity = std::max(settings.maxParticles, 0);
     if (registeredWith) {
-        // The quality level's budget shared fairly among the systems alive.
-        const int systems = std::max<int>(1, static_cast<int>(registeredWith->particleSystems().size()));
-        capacity = std::min(capacity, registeredWith->quality().particleBudget / systems);
+        // The quality level's budget shared fairly among the systems playing: the many that
+        // wait for their moment (a car's crash sparkles) take no share from those in use.
+        int systems = 0;
+        for (const ParticleSystem* system : registeredWith->particleSystems()) systems += system->playing ? 1 : 0;
+        capacity = std::min(capacity, registeredWith->quality().particleBudget / std::max(systems, 1));
     }
     return capacity;
 }

@@ -37,6 +37,7 @@ struct ParticleSettings {
 /// A particle effect on its object: particles born at the object's position, moving in world
 /// space, drawn as camera-facing quads. Emission can be switched off while live particles
 /// finish; Stop ends emission, and the system stops playing once its last particle is gone.
+/// The quality level's particle budget is shared among the systems playing.
 /// Headless (the null renderer) nothing is simulated, but playing and emission answer the same.
 class ParticleSystem : public Component {
 public:

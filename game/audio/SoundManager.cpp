@@ -190,6 +190,9 @@ void SoundManager::PlayMusicTrack(int index)
     player->Play();
     lastIndex = index;
     failedStarts = player->isPlaying() ? 0 : failedStarts + 1;
+    if (failedStarts == static_cast<int>(backgroundMusic.size())) {
+        eng::log::Error("No music track of the scene plays; the music stops");
+    }
 }
 
 void SoundManager::NewRandomTrack()
@@ -218,7 +221,6 @@ void SoundManager::Update()
             trackIndex = trackIndex + 1 >= count ? 0 : trackIndex + 1;
             PlayMusicTrack(trackIndex);
         }
-        if (failedStarts == count) eng::log::Error("No music track of the scene plays; the music stops");
     }
     player->volume = musicVolume * kMusicShare;
 }

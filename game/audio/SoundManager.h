@@ -117,6 +117,6 @@ private:
     eng::AudioSource* EffectsSource();
 
     bool audible = false;
-    int failedStarts = 0;   // tracks in a row that would not play: all of them, and the music gives up
+    int failedStarts = 0;   // starts in a row that did not play: as many as there are tracks, and the music gives up
     eng::Random random;
 };

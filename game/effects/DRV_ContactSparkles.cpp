@@ -12,6 +12,23 @@ namespace {
 
 constexpr std::string_view kContactParticlesName = "All Contact Particles";
 
+// A short burst of bright sparks, big enough to read on a phone's screen.
+eng::ParticleSettings Sparkle()
+{
+    eng::ParticleSettings s = eng::ParticleSettings::Preset(eng::ParticlePreset::Sparks);
+    s.emissionRate = 260.0f;
+    s.duration = 0.15f;
+    s.lifetime = 0.5f;
+    s.startSpeed = 6.5f;
+    s.spreadAngle = 55.0f;
+    s.startSize = 0.13f;
+    s.endSize = 0.03f;
+    s.startColor = {1.0f, 0.92f, 0.55f, 1.0f};
+    s.endColor = {1.0f, 0.35f, 0.05f, 0.0f};
+    s.maxParticles = 40;
+    return s;
+}
+
 } // namespace
 
 void DRV_ContactSparkles::OnCreate()
@@ -60,7 +77,8 @@ eng::Object* DRV_ContactSparkles::MakeSparkle(eng::Object& parent)
     eng::Object& sparkle = world().CreateObject(kSparkleName, &parent);
     sparkle.SetActive(false);
     sparkle.transform().SetPositionAndRotation(transform().position(), eng::Identity);
-    auto& system = sparkle.AddComponent<eng::ParticleSystem>(eng::ParticlePreset::Sparks);
+    auto& system = sparkle.AddComponent<eng::ParticleSystem>();
+    system.settings = Sparkle();
     system.playOnAwake = false;
     sparkle.SetActive(true);
     return &sparkle;

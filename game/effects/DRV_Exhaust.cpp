@@ -32,10 +32,18 @@ eng::ParticleSystem& System(eng::Object& pipe, std::string_view name, const eng:
     holder.SetActive(false);
     auto& system = holder.AddComponent<eng::ParticleSystem>();
     system.settings = settings;
-    system.playOnAwake = true;
+    system.playOnAwake = false;
     system.SetEmissionEnabled(false);
     holder.SetActive(true);
     return system;
+}
+
+// Emits while `on`; a system left idle stops playing once its last particle is gone, and so
+// takes no share of the particle budget.
+void Emit(eng::ParticleSystem& system, bool on)
+{
+    if (on && !system.isPlaying()) system.Play();
+    system.SetEmissionEnabled(on);
 }
 
 } // namespace
@@ -64,16 +72,13 @@ void DRV_Exhaust::Update()
     const DRV_CarControllerV3* car = vehicle.Get();
     if (!car) return;
     if (eng::ParticleSystem* haze = smoke.Get()) {
-        if (!haze->isPlaying()) haze->Play();
         const float revs = car->maxEngineRPM > 0.0f ? eng::Clamp01(car->engineRPM / car->maxEngineRPM) : 0.0f;
         const float load = eng::Clamp01(car->gasInput) * (0.4f + 0.6f * revs);
         haze->settings.emissionRate = eng::Lerp(idleSmokeRate, fullSmokeRate, load);
-        haze->SetEmissionEnabled(car->engineRunning);
+        Emit(*haze, car->engineRunning);
     }
+    // The nitro burns while the boost is held with gas left in the gauge.
     if (eng::ParticleSystem* fire = flame.Get()) {
-        if (!fire->isPlaying()) fire->Play();
-        // The nitro burns while the boost is held with gas left in the gauge.
-        fire->SetEmissionEnabled(car->useExhaustFlame && car->useNOS && car->engineRunning && car->boostInput > 0.9f &&
-                                 car->nosimage > 0.0f);
+        Emit(*fire, car->useExhaustFlame && car->useNOS && car->engineRunning && car->boostInput > 0.9f && car->nosimage > 0.0f);
     }
 }

@@ -112,10 +112,10 @@ void SkidStripLook::Remake(DRV_Skidmarks& marks)
         const auto& section = marks.skidmarks[static_cast<std::size_t>(ringSlot)];
         const float olderFade = Fade(section.lastIndex, n, ring);
         const float newerFade = Fade(newer, n, ring);
-        out.colors[4 * k].a *= olderFade;
-        out.colors[4 * k + 1].a *= olderFade;
-        out.colors[4 * k + 2].a *= newerFade;
-        out.colors[4 * k + 3].a *= newerFade;
+        for (std::size_t v = 0; v < 4; ++v) {
+            float& alpha = out.colors[4 * k + v].a;
+            alpha = std::min(alpha * kIntensityGain, 1.0f) * (v < 2 ? olderFade : newerFade);
+        }
     }
     drawn->RecalculateBounds();
 }

@@ -17,6 +17,9 @@ class SkidStripLook : public eng::Component {
 public:
     /// Of the ring, the oldest share that fades out.
     static constexpr float kFadingShare = 0.3f;
+    /// Opacity per unit of a section's intensity (how far the tyre slips past its ground's
+    /// limit): slips only just past it still leave a mark one can see.
+    static constexpr float kIntensityGain = 5.0f;
 
     /// The look of the marks on the ground named `groundMaterial` ("Asphalt", "Grass", ...).
     static std::shared_ptr<eng::Material> MaterialFor(std::string_view groundMaterial);

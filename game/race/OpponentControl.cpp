@@ -141,7 +141,8 @@ void OpponentControl::SensorPass()
         {origin, -right, sidewayDistance, Side::Left, avoid},
     }};
 
-    const int ignoreLayer = world().layers().NameToLayer(kIgnoreLayer);
+    // Layers are only ever added, so once found the number holds.
+    if (ignoreLayer < 0) ignoreLayer = world().layers().NameToLayer(kIgnoreLayer);
     const eng::Rigidbody* own = Body();
     for (std::size_t row = 0; row < sensors.size(); ++row) {
         const Sensor& sensor = sensors[row];

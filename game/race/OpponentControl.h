@@ -146,4 +146,6 @@ private:
     eng::Rigidbody* Body() const;
     /// What a ray hit counts as: the object of its body (the whole car) when it has one.
     static eng::Object& HitObject(const eng::Collider& collider);
+
+    int ignoreLayer = -1;   // the layer the sensors pass over, looked up by name until found
 };

@@ -226,9 +226,19 @@ void RaceUI::RaceTypeTexts(const Statistics& racer)
         Write(racingUI.currentLapTime, scratch);
         race_ui::Compose(scratch, "Total {}", racer.totalRaceTime);
         Write(racingUI.totalTime, scratch);
-        if (racingUI.previousLapTime) Write(racingUI.previousLapTime, GetPrevLapTime());
+        if (racer.prevLapTime.empty()) {
+            Write(racingUI.previousLapTime, "Last --:--:--");
+        } else {
+            race_ui::Compose(scratch, "Last {}", racer.prevLapTime);
+            Write(racingUI.previousLapTime, scratch);
+        }
     }
-    if (racingUI.bestLapTime) Write(racingUI.bestLapTime, GetBestLapTime());
+    // The stored best changes only at the end of a lap: the store is read again only then.
+    if (racingUI.bestLapTime && (racer.lap != bestReadAtLap || racer.bestLapTime != bestReadWith)) {
+        bestReadAtLap = racer.lap;
+        bestReadWith = racer.bestLapTime;
+        Write(racingUI.bestLapTime, GetBestLapTime());
+    }
 
     switch (race->_raceState) {
     case RaceState::StartingGrid: FillStartingGrid(); break;

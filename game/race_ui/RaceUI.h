@@ -192,4 +192,6 @@ private:
     bool leaving = false;        // a fade to another scene is under way
     float timeScaleBeforeQuit = 1.0f;
     bool looked3DTexts = false;
+    int bestReadAtLap = -1;      // the player's lap and best lap when the stored best was last read
+    std::string bestReadWith;
 };

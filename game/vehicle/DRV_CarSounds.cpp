@@ -50,7 +50,9 @@ constexpr float kFullWindKmh = 300.0f;
 constexpr float kFullBrakeRpm = 50.0f;
 // Below this the car barely moves: a slipping tyre makes no sound.
 constexpr float kSkidMinimumSpeed = 1.0f;       // m/s
-constexpr float kSkidStopVolume = 0.05f;
+// One impact reaches the car as a contact per pair of colliders, over a step or two: it is
+// heard as one crash.
+constexpr double kCrashGap = 0.1;               // seconds
 
 void PlayIfSilent(eng::AudioSource* source)
 {
@@ -85,21 +87,27 @@ void DRV_CarSounds::Attach(DRV_CarControllerV3& car)
     car.object().AddComponent<DRV_CarSounds>();
 }
 
+// The controller's hooks cost a headless race one look at the world's services per event.
+const DRV_CarSounds* DRV_CarSounds::Of(const DRV_CarControllerV3& car)
+{
+    if (!car.world().GetSubsystem<DRV_VehicleSoundService>()) return nullptr;
+    const DRV_CarSounds* sounds = car.GetComponent<DRV_CarSounds>();
+    return sounds && sounds->enabled() ? sounds : nullptr;
+}
+
 void DRV_CarSounds::EngineStarting(DRV_CarControllerV3& car)
 {
-    const DRV_CarSounds* sounds = car.GetComponent<DRV_CarSounds>();
-    if (!sounds || !sounds->enabled() || car.engineStartClip.empty()) return;
-    DRV_CreateAudioSource::NewAudioSource(car.object(), kEngineStart, 1.0f, 10.0f, 1.0f, car.engineStartClip, false,
-                                          true, true);
+    const DRV_CarSounds* sounds = Of(car);
+    eng::AudioSource* start = sounds ? sounds->engineStartSound.Get() : nullptr;
+    if (start && !car.engineStartClip.empty()) start->PlayOneShot(car.engineStartClip);
 }
 
 void DRV_CarSounds::GearShifting(DRV_CarControllerV3& car)
 {
-    const DRV_CarSounds* sounds = car.GetComponent<DRV_CarSounds>();
-    const DRV_Settings& settings = car.settings();
-    if (!sounds || !sounds->enabled() || settings.gearShiftingClips.empty() || !sounds->random) return;
-    DRV_CreateAudioSource::NewAudioSource(car.object(), kGearShift, 1.0f, 5.0f, settings.maxGearShiftingSoundVolume,
-                                          Pick(settings.gearShiftingClips, *sounds->random), false, true, true);
+    const DRV_CarSounds* sounds = Of(car);
+    eng::AudioSource* shift = sounds ? sounds->gearShiftSound.Get() : nullptr;
+    const std::vector<std::string>& clips = car.settings().gearShiftingClips;
+    if (shift && !clips.empty()) shift->PlayOneShot(Pick(clips, *sounds->random));
 }
 
 DRV_CarSounds::CrashSound DRV_CarSounds::CrashFor(float relativeSpeed, float minimumCollisionForce, int clipCount,
@@ -142,6 +150,12 @@ eng::AudioSource& DRV_CarSounds::Source(std::string_view name, float minDistance
 
 void DRV_CarSounds::OnCreate()
 {
+    // A copy arrives holding the original's sources: it finds its own below.
+    engineSoundHigh = engineSoundMed = engineSoundLow = nullptr;
+    engineSoundHighOff = engineSoundMedOff = engineSoundLowOff = engineSoundIdle = nullptr;
+    reversingSound = windSound = brakeSound = NOSSound = blowSound = turboSound = nullptr;
+    engineStartSound = gearShiftSound = crashSound = nullptr;
+    skidSounds.clear();
     DRV_CarControllerV3* vehicle = GetComponent<DRV_CarControllerV3>();
     vehicleHandle = vehicle;
     random = SoundRandom(world());
@@ -185,6 +199,11 @@ void DRV_CarSounds::CreateAudios(DRV_CarControllerV3& car)
         engineSoundLowOff = offLayer(kLowOff, 25.0f, car.engineClipLow, car.engineClipLowOff);
     }
     engineSoundIdle = &Source(kIdle, 5.0f, 25.0f, 0.0f, car.engineClipIdle, true, true);
+    // The one-shots play over these sources as the events come, so an event makes no object.
+    engineStartSound = &Source(kEngineStart, 1.0f, 10.0f, 1.0f, std::string(), false, false);
+    gearShiftSound = &Source(kGearShift, 1.0f, 5.0f, settings.maxGearShiftingSoundVolume, std::string(), false, false);
+    // Each crash plays at its own loudness (CrashFor) on top.
+    crashSound = &Source(kCrash, 5.0f, 20.0f, 1.0f, std::string(), false, false);
     reversingSound = &Source(kReverse, 1.0f, 10.0f, 0.0f, settings.reversingClip, true, false);
     windSound = &Source(kWind, 1.0f, 10.0f, 0.0f, settings.windClip, true, true);
     brakeSound = &Source(kBrake, 1.0f, 10.0f, 0.0f, settings.brakeClip, true, true);
@@ -403,7 +422,7 @@ void DRV_CarSounds::Skid(eng::AudioSource& source, const DRV_WheelCollider* whee
 {
     if (!wheel) {
         source.volume = 0.0f;
-        if (source.volume <= kSkidStopVolume && source.isPlaying()) source.Stop();
+        if (source.isPlaying()) source.Stop();
         return;
     }
     if (source.clip != wheel->audioClip) source.clip = wheel->audioClip;
@@ -453,7 +472,9 @@ void DRV_CarSounds::OnCollisionEnter(const eng::Collision& collision)
     const std::vector<std::string>& clips = vehicle->settings().crashClips;
     const CrashSound crash = CrashFor(eng::Magnitude(collision.relativeVelocity), vehicle->minimumCollisionForce,
                                       static_cast<int>(clips.size()), vehicle->settings().maxCrashSoundVolume);
-    if (crash.clip < 0) return;
-    DRV_CreateAudioSource::NewAudioSource(object(), kCrash, 5.0f, 20.0f, crash.volume,
-                                          clips[static_cast<std::size_t>(crash.clip)], false, true, true);
+    const double now = world().time().time();
+    eng::AudioSource* source = crashSound.Get();
+    if (!source || crash.clip < 0 || now - lastCrash < kCrashGap) return;
+    lastCrash = now;
+    source->PlayOneShot(clips[static_cast<std::size_t>(crash.clip)], crash.volume);
 }

@@ -16,7 +16,8 @@ class DRV_WheelCollider;
 // What a vehicle sounds like: the engine's layers crossfaded by revs and throttle, idle,
 // reversing, wind, brakes, nitro, turbo and its blow-off, the tyres' skid on each ground, and the
 // one-shots of an engine start, a gear shift and a crash. It reads the controller and its wheels
-// and never writes to them. Every source is made through DRV_CreateAudioSource.
+// and never writes to them. Every source is made through DRV_CreateAudioSource when the car is
+// created; afterwards nothing is made or freed, so its steps and events allocate nothing.
 //
 // Each physics step, after the controller's: engine layers, reversing (only while the car can
 // be driven), turbo, nitro, skid. Each frame: wind and brake.
@@ -59,6 +60,8 @@ public:
     eng::Handle<eng::AudioSource> engineSoundIdle;
     eng::Handle<eng::AudioSource> reversingSound, windSound, brakeSound;
     eng::Handle<eng::AudioSource> NOSSound, blowSound, turboSound;
+    // The one-shots: an engine start, a gear shift, a crash.
+    eng::Handle<eng::AudioSource> engineStartSound, gearShiftSound, crashSound;
     // The tyres: one source per wheel of the controller's list, or a single shared one for the
     // whole car when the settings share sources.
     std::vector<eng::Handle<eng::AudioSource>> skidSounds;
@@ -70,6 +73,8 @@ protected:
     void OnCollisionEnter(const eng::Collision& collision) override;
 
 private:
+    /// The car's sounds where its world is heard and they play; null otherwise.
+    static const DRV_CarSounds* Of(const DRV_CarControllerV3& car);
     DRV_CarControllerV3* car() const;
     static eng::AudioSource* FindSource(const eng::Object& at, std::string_view name);
     eng::AudioSource& Source(std::string_view name, float minDistance, float maxDistance, float volume,
@@ -89,4 +94,5 @@ private:
     eng::Handle<DRV_CarControllerV3> vehicleHandle;
     eng::Random* random = nullptr;
     float lastNitroGauge = 0.0f;   // the gauge before this step's nitro, as last seen
+    double lastCrash = -1.0e9;     // game time of the last crash heard
 };

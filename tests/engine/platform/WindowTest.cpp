@@ -5,10 +5,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -47,6 +49,53 @@ TEST(WindowTest, NoOpenGlGivesAClearErrorNotACrash)
     else unsetenv("SDL_VIDEODRIVER");
     ASSERT_FALSE(window);
     EXPECT_NE(window.error().ToString().find("OpenGL"), std::string::npos) << window.error().ToString();
+}
+
+class PauseLog : public Component {
+public:
+    std::vector<bool> calls;
+
+protected:
+    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+// Window events arrive as SDL delivers them, through SDL's own queue.
+bool Send(Window& window, World& world, std::uint8_t what)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    return window.PumpEvents(world);
+}
+
+TEST(WindowTest, FocusLossAndMinimisingPauseOnceTheWindowHasHadFocus)
+{
+    WindowOptions options;
+    options.offscreen = true;
+    options.size = {32, 18};
+    auto window = Window::Open(options, "pause");
+    ASSERT_TRUE(window) << window.error().ToString();
+    World world;
+    auto& log = world.CreateObject("Log").AddComponent<PauseLog>();
+    world.Step(1);
+
+    Send(**window, world, SDL_WINDOWEVENT_FOCUS_LOST);
+    Send(**window, world, SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(log.calls.empty()) << "never focused: nothing to pause";
+    Send(**window, world, SDL_WINDOWEVENT_RESTORED);
+    Send(**window, world, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(log.calls.empty()) << "nothing was paused";
+
+    Send(**window, world, SDL_WINDOWEVENT_FOCUS_LOST);
+    Send(**window, world, SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(log.calls, std::vector<bool>{true}) << "paused once, however many ways away";
+    Send(**window, world, SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(log.calls, (std::vector<bool>{true, false}));
+    Send(**window, world, SDL_WINDOWEVENT_MINIMIZED);
+    Send(**window, world, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(log.calls, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(Send(**window, world, SDL_WINDOWEVENT_CLOSE)) << "closing ends the loop";
 }
 
 TEST(WindowTest, RunStopsAfterTheLastShot)

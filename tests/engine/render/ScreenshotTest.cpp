@@ -384,6 +384,27 @@ TEST_F(ScreenshotTest, TextParticlesAndLampsDraw)
     EXPECT_GT(renderer->stats().particles, 0);
 }
 
+// Every level draws, multisampled ones too, even where the driver has fewer samples than the
+// level asks for (llvmpipe has 4; Ultra asks for 8).
+class QualityLevelPictureTest : public ScreenshotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QualityLevelPictureTest, SkyAboveAndThePaintOfTheBoxInTheMiddle)
+{
+    renderer->SetQualityLevel(GetParam());
+    Add(PlaneMesh(400.0f, 400.0f), {0, 0, 0}, Shaders::kStandard, {0.12f, 0.12f, 0.12f, 1.0f});
+    Add(BoxMesh({2.0f, 1.2f, 4.0f}), {0, 0.6f, 0}, Shaders::kStandard, {0.8f, 0.03f, 0.02f, 1.0f});
+    AddSun({50.0f, 30.0f, 0.0f});
+    Camera& camera = AddCamera({0, 3.0f, -9.0f}, {0, 0.5f, 0});
+    Shoot();
+    const Colour sky = At({kSize.x * 0.5f, kSize.y - 0.5f});
+    EXPECT_GT(sky.b, sky.r + 0.05f);
+    const Colour paint = AtWorld(camera, {0, 0.6f, -2.0f});
+    EXPECT_GT(paint.r, 2.0f * paint.g);
+    EXPECT_GT(paint.r, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, QualityLevelPictureTest, ::testing::Range(0, 6));
+
 // Offscreen runs skip drawing the frames before their first picture; the picture itself must
 // be the one a run drawing every frame takes.
 TEST_F(ScreenshotTest, FramesBeforeDrawFromAreNotDrawnAndTheLaterPictureIsTheSame)

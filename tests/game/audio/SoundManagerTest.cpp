@@ -248,10 +248,14 @@ TEST_F(SoundManagerTest, OneTrackLoopsAndAskingForAnotherAtRandomStillEnds)
     EXPECT_TRUE(manager.bgmAudio->isPlaying());
 }
 
-TEST_F(SoundManagerTest, MusicWhoseTracksAllFailToPlayGivesUpAfterTryingEachOnce)
+class FailingMusicTest : public SoundManagerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingMusicTest, MusicWhoseTracksAllFailToPlayGivesUpOnceItHasTriedAsManyAsThereAre)
 {
     eng::log::Capture log;
-    SoundManager& manager = Manager({"music/missing_a", "music/missing_b"}, PlayMode::Random);
+    std::vector<std::string> missing;
+    for (int k = 0; k < GetParam(); ++k) missing.push_back("music/missing_" + std::to_string(k));
+    SoundManager& manager = Manager(missing, PlayMode::Random);
     world.Step(30, kFrame);
     ASSERT_NE(manager.bgmAudio.Get(), nullptr);
     EXPECT_FALSE(manager.bgmAudio->isPlaying());
@@ -259,6 +263,7 @@ TEST_F(SoundManagerTest, MusicWhoseTracksAllFailToPlayGivesUpAfterTryingEachOnce
     for (const eng::log::Line& line : log.Lines()) givingUp += line.text.find("No music track") != std::string::npos ? 1 : 0;
     EXPECT_EQ(givingUp, 1);
 }
+INSTANTIATE_TEST_SUITE_P(Lists, FailingMusicTest, ::testing::Values(1, 2, 3));
 
 struct StartCase {
     MusicStart start;

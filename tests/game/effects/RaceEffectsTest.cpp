@@ -108,11 +108,13 @@ TEST_F(SkidStripTest, StripsAppearWhereTheWheelsSlideWithinTheRing)
         const DRV_Skidmarks::markSection& section = strip.skidmarks[static_cast<std::size_t>(strip.mesh().sections[k])];
         const DRV_Skidmarks::markSection& before = strip.skidmarks[static_cast<std::size_t>(eng::Repeat(section.lastIndex, kRing))];
         if (section.intensity <= 0.0f || before.intensity <= 0.0f) continue;
-        oldest = std::min(oldest, mesh.colors[4 * k].a / before.intensity);
+        // The drawn opacity is the intensity with its gain, faded by age.
+        const auto opacity = [](float intensity) { return std::min(intensity * SkidStripLook::kIntensityGain, 1.0f); };
+        oldest = std::min(oldest, mesh.colors[4 * k].a / opacity(before.intensity));
         const int index = strip.numMarks - 1 - eng::Repeat(strip.numMarks - 1 - strip.mesh().sections[k], kRing);
         if (index > newestIndex) {
             newestIndex = index;
-            newest = mesh.colors[4 * k + 2].a / section.intensity;
+            newest = mesh.colors[4 * k + 2].a / opacity(section.intensity);
         }
     }
     EXPECT_FLOAT_EQ(newest, 1.0f);

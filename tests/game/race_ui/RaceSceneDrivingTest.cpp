@@ -1,6 +1,6 @@
 // A shipped track scene in a world that shows the race: the registry is there before the first
-// frame ends, the player's car is announced to it, the scene's camera rig follows it, and the
-// computer's cars are listed.
+// frame ends, the player's car is announced to it, the camera rig gets it, and the computer's
+// cars are listed.
 #include "engine/core/Event.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
@@ -46,10 +46,12 @@ TEST(RaceSceneDrivingTest, ThePlayersCarIsRegisteredFollowedAndReportsItsCrashes
     DRV_CarControllerV3* player = registry->activePlayerVehicle.Get();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->object().CompareTag("Player"));
+    // The scene's own rig announced itself and follows the player's car.
     const eng::Object* rig = registry->activePlayerCamera.Get();
     ASSERT_NE(rig, nullptr);
-    ASSERT_NE(rig->GetComponent<DRV_Camera>(), nullptr);
-    EXPECT_EQ(rig->GetComponent<DRV_Camera>()->playerCar.Get(), player);
+    const DRV_Camera* camera = rig->GetComponent<DRV_Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->playerCar.Get(), player);
     world.Step(2);
     ASSERT_NE(RaceManager::instance, nullptr);
     EXPECT_EQ(registry->allVehicles.size(), static_cast<std::size_t>(RaceManager::instance->totalRacers));

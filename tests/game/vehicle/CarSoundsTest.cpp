@@ -45,6 +45,16 @@ std::vector<eng::AudioSource*> SourcesNamed(const eng::Object& car, std::string_
     return found;
 }
 
+// The sounds playing now (as of the last frame) whose clip is one of `clips`.
+std::vector<eng::PlayingSound> Playing(const eng::World& world, const std::vector<std::string>& clips)
+{
+    std::vector<eng::PlayingSound> found;
+    for (const eng::PlayingSound& sound : world.GetSubsystem<eng::Audio>()->PlayingSounds()) {
+        if (std::find(clips.begin(), clips.end(), sound.clip) != clips.end()) found.push_back(sound);
+    }
+    return found;
+}
+
 // A proving ground whose cars are heard.
 class CarSoundsTest : public VehicleTest {
 protected:
@@ -111,7 +121,8 @@ TEST_P(LayoutTest, TheAudioTypeGivesTheEngineLayersAndOffLayersMadeFromTheOnClip
     }
     // Whatever the layout: the sounds every car has, and the nitro pair of a nitro car.
     for (std::string_view name : {"Reverse Sound AudioSource", "Wind Sound AudioSource", "Brake Sound AudioSource",
-                                  "NOS Sound AudioSource", "NOS Blow", "Skid Sound AudioSource"}) {
+                                  "NOS Sound AudioSource", "NOS Blow", "Skid Sound AudioSource", "Engine Start AudioSource",
+                                  "Gear Shifting AudioSource", "Crash Sound AudioSource"}) {
         EXPECT_NE(SourceNamed(car.object(), name), nullptr) << name;
     }
     EXPECT_FALSE(SourceNamed(car.object(), "Reverse Sound AudioSource")->isPlaying());
@@ -340,29 +351,29 @@ TEST_P(WallCrashTest, DrivingIntoAWallPlaysTheCrashOfThatImpactOnceAndItGoesWhen
     ASSERT_TRUE(AccelerateTo(car, GetParam(), 30.0f));
     ASSERT_LT(car.transform().position().z, 850.0f);
 
-    std::vector<eng::AudioSource*> crashes;
+    const auto& clips = DRV_Settings::Of(world()).crashClips;
+    std::vector<eng::PlayingSound> crashes;
     float impact = 0.0f;
     for (int step = 0; step < 6000 && crashes.empty(); ++step) {
         car.gasInput = car.speed < GetParam() ? 1.0f : 0.0f;
         const float before = eng::Magnitude(car.rigid->velocity());
         Step();
-        crashes = SourcesNamed(car.object(), "Crash Sound AudioSource");
+        crashes = Playing(world(), clips);
         if (!crashes.empty()) impact = before;
     }
-    ASSERT_EQ(crashes.size(), 1u);
-    const auto& clips = DRV_Settings::Of(world()).crashClips;
+    ASSERT_EQ(crashes.size(), 1u) << "one impact, one crash, however many of the car's colliders touched";
     const DRV_CarSounds::CrashSound expected =
         DRV_CarSounds::CrashFor(impact, car.minimumCollisionForce, static_cast<int>(clips.size()), 1.0f);
     // The impact speed is the car's just before the wall, near enough the contact's.
-    EXPECT_EQ(crashes.front()->clip, clips[static_cast<std::size_t>(expected.clip)]);
-    EXPECT_NEAR(crashes.front()->volume, expected.volume, 0.1f);
-    EXPECT_EQ(crashes.front()->minDistance, 5.0f);
-    EXPECT_EQ(crashes.front()->maxDistance, 20.0f);
-    EXPECT_FALSE(crashes.front()->loop);
-    EXPECT_TRUE(crashes.front()->isPlaying());
-    const eng::Handle<eng::Object> shot = &crashes.front()->object();
+    EXPECT_EQ(crashes.front().clip, clips[static_cast<std::size_t>(expected.clip)]);
+    EXPECT_NEAR(crashes.front().volume, expected.volume, 0.1f);
+    EXPECT_TRUE(crashes.front().spatial);
+    EXPECT_EQ(crashes.front().minDistance, 5.0f);
+    EXPECT_EQ(crashes.front().maxDistance, 20.0f);
+    EXPECT_FALSE(crashes.front().loop);
     Run(3.0f);
-    EXPECT_FALSE(shot.Get()) << "removed once played";
+    EXPECT_TRUE(Playing(world(), clips).empty()) << "played once";
+    EXPECT_EQ(SourcesNamed(car.object(), "Crash Sound AudioSource").size(), 1u) << "no object made for it";
 }
 INSTANTIATE_TEST_SUITE_P(Speeds, WallCrashTest, ::testing::Values(30.0f, 60.0f, 110.0f));
 
@@ -371,30 +382,32 @@ INSTANTIATE_TEST_SUITE_P(Speeds, WallCrashTest, ::testing::Values(30.0f, 60.0f, 
 TEST_F(CarSoundsTest, EngineStartAndGearShiftsPlayTheirOneShots)
 {
     DRV_CarControllerV3& car = Spawn("SportsCar");
+    const std::size_t objects = car.object().Descendants().size();
     car.KillEngine();
     car.StartEngine();
-    const auto starts = SourcesNamed(car.object(), "Engine Start AudioSource");
+    Step();
+    const auto starts = Playing(world(), {car.engineStartClip});
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts.front()->clip, car.engineStartClip);
-    EXPECT_TRUE(starts.front()->isPlaying());
+    EXPECT_EQ(starts.front().volume, 1.0f);
 
     Run(2.5f);
-    int shifts = 0;
+    const auto& clips = car.settings().gearShiftingClips;
+    int shifts = 0, heard = 0;
     bool wasShifting = false;
     for (int step = 0; step < 500 && car.currentGear < 3; ++step) {
         car.gasInput = 1.0f;
         Step();
         if (car.changingGear && !wasShifting) {
-            const auto shots = SourcesNamed(car.object(), "Gear Shifting AudioSource");
-            ASSERT_FALSE(shots.empty());
-            const auto& clips = car.settings().gearShiftingClips;
-            EXPECT_NE(std::find(clips.begin(), clips.end(), shots.back()->clip), clips.end());
-            EXPECT_FLOAT_EQ(shots.back()->volume, car.settings().maxGearShiftingSoundVolume);
             ++shifts;
+            const auto shots = Playing(world(), clips);
+            heard += shots.empty() ? 0 : 1;
+            for (const auto& shot : shots) EXPECT_FLOAT_EQ(shot.volume, car.settings().maxGearShiftingSoundVolume);
         }
         wasShifting = car.changingGear;
     }
     EXPECT_GE(shifts, 3);
+    EXPECT_EQ(heard, shifts);
+    EXPECT_EQ(car.object().Descendants().size(), objects) << "the one-shots make no objects";
 }
 
 TEST_F(CarSoundsTest, NitroHissesWhileBoostingAndBlowsOffWhenLetGo)
