@@ -126,7 +126,10 @@ void CameraManager::ShowMinimapOnTheHud(eng::Camera& minimap)
     if (!minimap.targetTexture) return;
     for (eng::UiImage* image : world().FindObjectsOfType<eng::UiImage>(true)) {
         if (image->object().name() != RaceCameraRigs::kMinimapImage) continue;
+        // The image's own colour is the placeholder shown until the map comes; the map brings
+        // its own translucent ground.
         image->sprite = minimap.targetTexture;
+        image->color = {1.0f, 1.0f, 1.0f, 1.0f};
         minimapImage = image;
         return;
     }

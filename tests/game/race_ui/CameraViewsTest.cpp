@@ -164,7 +164,8 @@ TEST_P(CameraViewsTest, DISABLED_EveryViewShowsThePlayersCarAndTheMinimapShowsTh
         ShowPlayerCar(false);
         const int changed = Differing(with, Shoot());
         ShowPlayerCar(true);
-        EXPECT_GT(changed, size.x * size.y / 200) << name << ": the player's car is in the picture";
+        // A trackside camera sees the car coming from up to 45 m: a few hundred pixels of a small picture.
+        EXPECT_GT(changed, size.x * size.y / 600) << name << ": the player's car is in the picture";
     }
 
     // The minimap: not one flat colour, and the player's orange marker at its middle.
