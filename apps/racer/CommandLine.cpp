@@ -158,7 +158,11 @@ int RunCommandLine(int argc, const char* const* argv)
     raceCommand->add_option("--time-limit", raceOptions.setup.timeLimit, "simulated seconds after which the race is cut off")
         ->capture_default_str()
         ->check(kNotEmpty);
-    raceCommand->add_flag("--json", raceOptions.json, "print one JSON object");
+    raceCommand->add_flag("--json", raceOptions.json, "print one JSON object (with --batch: the summary as a last JSON line)");
+    raceCommand->add_option("--batch", raceOptions.batch, "run N races, seeds from --seed on, printing a JSON line as each ends, then a summary")
+        ->check(kNotEmpty);
+    raceCommand->add_option("--seeds", raceOptions.seeds, "the batch's seeds, FROM..TO");
+    raceCommand->add_option("--jobs", raceOptions.jobs, "worker processes of a batch (default: one per core)")->check(kNotEmpty);
 
     eng::WindowOptions windowOptions;
     PlayOptions playOptions;

@@ -1,5 +1,7 @@
 #include "Race.h"
 
+#include "RaceBatch.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/resources/Resources.h"
@@ -22,19 +24,27 @@ namespace {
 std::string Printable(std::string_view text) { return eng::PrintableText(text, 80); }
 std::string PrintableMessage(std::string_view text) { return eng::PrintableText(text, 2000); }
 
+int BadArgument(const std::string& message)
+{
+    std::fprintf(stderr, "racer race: %s\n", PrintableMessage(message).c_str());
+    return 2;
+}
+
 double Round(double value, double scale) { return static_cast<double>(static_cast<long long>(value * scale + 0.5)) / scale; }
 
-void PrintJson(const RaceSetupOptions& options, const HeadlessRaceOutcome& outcome, bool isSaved)
+nlohmann::ordered_json RaceObject(const RaceOptions& options, std::uint64_t seed, const HeadlessRaceOutcome& outcome,
+                                  bool isSaved)
 {
     nlohmann::ordered_json out;
-    out["track"] = Printable(options.track);
-    out["type"] = options.type;
+    out["track"] = Printable(options.setup.track);
+    out["type"] = options.setup.type;
     out["laps"] = outcome.laps;
     out["opponents"] = outcome.opponents;
-    out["difficulty"] = options.difficulty;
-    out["seed"] = options.seed;
+    out["difficulty"] = options.setup.difficulty;
+    out["seed"] = seed;
     out["simulated_seconds"] = Round(outcome.simulatedSeconds, 10.0);
     out["wall_seconds"] = Round(outcome.wallSeconds, 100.0);
+    out["start_seconds"] = Round(outcome.startSeconds, 1000.0);
     out["results"] = nlohmann::ordered_json::array();
     for (const RacerResult& s : outcome.results) {
         nlohmann::ordered_json r;
@@ -54,8 +64,7 @@ void PrintJson(const RaceSetupOptions& options, const HeadlessRaceOutcome& outco
                       {"vehicle", Printable(outcome.rewards.vehicle)},
                       {"track", Printable(outcome.rewards.track)},
                       {"saved", isSaved}};
-    // Every text is printable already; replacing bad bytes rather than throwing keeps it so.
-    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    return out;
 }
 
 void PrintText(const RaceSetupOptions& options, const HeadlessRaceOutcome& outcome, std::string_view savedNote)
@@ -79,6 +88,13 @@ void PrintText(const RaceSetupOptions& options, const HeadlessRaceOutcome& outco
 
 } // namespace
 
+std::string RaceJson(const RaceOptions& options, std::uint64_t seed, const HeadlessRaceOutcome& outcome, bool isSaved,
+                     int indent)
+{
+    // Every text is printable already; replacing bad bytes rather than throwing keeps it so.
+    return RaceObject(options, seed, outcome, isSaved).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 int RunRace(const eng::Resources& resources, const RaceOptions& options)
 {
     if (options.listTracks) {
@@ -89,12 +105,31 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
     const std::optional<HeadlessRaceSetup> setup = ChooseRaceSetup(resources, options.setup, "race", status);
     if (!setup) return status;
 
+    const bool isBatch = options.batch || options.seeds;
+    if (!isBatch && options.jobs) return BadArgument("--jobs: only a batch has workers; give --batch N or --seeds FROM..TO too");
+    if (options.jobs && (*options.jobs < 1 || *options.jobs > 1024)) {
+        return BadArgument(fmt::format("--jobs: must be from 1 to 1024, not {}", *options.jobs));
+    }
+    std::vector<std::uint64_t> seeds;
+    if (isBatch) {
+        if (options.store) {
+            return BadArgument(fmt::format("{}: a batch races on throwaway stores, each race on its own; leave the "
+                                           "store out",
+                                           options.storeSource));
+        }
+        std::string problem;
+        seeds = BatchSeeds(options.batch, options.seeds, options.setup.seed, problem);
+        if (seeds.empty()) return BadArgument(problem);
+    }
+
     // The results go to stdout; the simulation's diagnostics would only get in their way.
     // What matters of them (the store's troubles) is said below in so many words.
     eng::log::SetConsoleEnabled(false);
     struct ConsoleGuard {
         ~ConsoleGuard() { eng::log::SetConsoleEnabled(true); }
     } console;
+
+    if (isBatch) return RunRaceBatch(resources, options, *setup, seeds, options.jobs.value_or(DefaultJobs()));
 
     std::unique_ptr<eng::SettingsStore> store;
     if (options.store) {
@@ -123,7 +158,7 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
     }
     const bool isSaved = store->IsSaved();
     if (options.json) {
-        PrintJson(options.setup, *ran, isSaved);
+        std::printf("%s\n", RaceJson(options, options.setup.seed, *ran, isSaved, 2).c_str());
     } else {
         const std::string note = !options.store ? " (not saved: no store was given)" : isSaved ? "" : " (NOT saved)";
         PrintText(options.setup, *ran, note);

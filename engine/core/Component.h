@@ -110,6 +110,9 @@ protected:
     virtual void OnApplicationQuit() {}
     /// Once, when the component or its object is destroyed (only if OnCreate ran).
     virtual void OnDestroy() {}
+    /// Just before the object this component is on is destroyed as the root of what goes, while
+    /// everything under it is still whole: the moment to move out a child that must outlive it.
+    virtual void OnDestroying() {}
 
 private:
     friend class Object;

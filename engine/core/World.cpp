@@ -394,6 +394,12 @@ void World::DestroyImmediate(Object& object)
         log::Error("Templates live as long as the world; \"{}\" was not destroyed", object.objectName);
         return;
     }
+    // The root's components may first move out children that must outlive it; what is left
+    // under it after that goes with it.
+    for (std::size_t i = 0; i < object.components.size(); ++i) {
+        Component& c = *object.components[i];
+        if (c.created && !c.removed) c.OnDestroying();
+    }
     object.destroying = true;
     std::vector<Object*> tree = object.Descendants();
     tree.insert(tree.begin(), &object);

@@ -17,8 +17,8 @@
 #include "game/race_ui/DRV_FixedCamera.h"
 #include "game/race_ui/DRV_HoodCamera.h"
 #include "game/race_ui/DRV_WheelCamera.h"
+#include "game/race_ui/PlayerVehicle.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
 
 #include <algorithm>
@@ -118,14 +118,8 @@ void DRV_Camera::RemoveTarget()
 void DRV_Camera::FindPlayerVehicle()
 {
     // The registry aims the rig as it registers the player's vehicle; a rig that came alive after
-    // that, or in a scene whose registry has not seen it yet, finds the vehicle itself.
-    if (const DRV_SceneManager* registry = DRV_SceneManager::Existing(world())) {
-        if (DRV_CarControllerV3* car = registry->activePlayerVehicle.Get()) {
-            SetTarget(car->object());
-            return;
-        }
-    }
-    if (eng::Object* player = world().FindWithTag("Player"); player && player->GetComponent<DRV_CarControllerV3>()) SetTarget(*player);
+    // that, or in a scene whose registry has not seen the vehicle yet, finds it itself.
+    if (DRV_CarControllerV3* car = PlayerVehicle(world())) SetTarget(car->object());
 }
 
 void DRV_Camera::Acquire()
@@ -282,7 +276,7 @@ void DRV_Camera::ChaseView(DRV_CarControllerV3& car)
                               : eng::Lerp(TPSMinimumFOV, TPSMaximumFOV, speedShare) + wobble;
     if (eng::Object* lines = nosParticles.Get(); lines && lines->activeSelf() != nitro) lines->SetActive(nitro);
 
-    if (useOcclusion) PushIn(body.position());
+    if (useOcclusion) PushIn(LookFrom(car));
 }
 
 void DRV_Camera::HoodView(DRV_CarControllerV3& car)
@@ -293,7 +287,7 @@ void DRV_Camera::HoodView(DRV_CarControllerV3& car)
 
 void DRV_Camera::WheelView(DRV_CarControllerV3& car)
 {
-    if (useOcclusion && IsObstacle(car.transform().position())) cameraMode = CameraMode::TPS;
+    if (useOcclusion && IsObstacle(LookFrom(car))) cameraMode = CameraMode::TPS;
 }
 
 void DRV_Camera::FixedView(DRV_CarControllerV3& car)
@@ -301,7 +295,7 @@ void DRV_Camera::FixedView(DRV_CarControllerV3& car)
     DRV_FixedCamera* fixed = fixedCam.Get();
     if (!fixed) return;
     fixed->object().SetParent(nullptr, true);
-    if (useOcclusion && IsObstacle(car.transform().position())) fixed->ChangePosition();
+    if (useOcclusion && IsObstacle(LookFrom(car))) fixed->ChangePosition();
 }
 
 void DRV_Camera::CinematicView(DRV_CarControllerV3& car)
@@ -310,7 +304,7 @@ void DRV_Camera::CinematicView(DRV_CarControllerV3& car)
     if (!cinematic) return;
     cinematic->object().SetParent(nullptr, true);
     targetFieldOfView = cinematic->targetFOV;
-    if (useOcclusion && IsObstacle(car.transform().position())) cameraMode = CameraMode::TPS;
+    if (useOcclusion && IsObstacle(LookFrom(car))) cameraMode = CameraMode::TPS;
 }
 
 void DRV_Camera::TopView(DRV_CarControllerV3& car)
@@ -327,7 +321,7 @@ void DRV_Camera::TopView(DRV_CarControllerV3& car)
     transform().SetRotation(eng::Euler(topCameraAngle));
     if (eng::Object* p = pivot.Get()) p->transform().SetLocalPosition({0.0f, 0.0f, -topCameraDistance});
     // High above, nothing should stand in the way; if a wall or a bridge does, come in front of it.
-    if (useOcclusion) PushIn(body.position());
+    if (useOcclusion) PushIn(LookFrom(car));
 }
 
 // ---------------------------------------------------------------- orbit
@@ -483,6 +477,11 @@ void DRV_Camera::Impact(DRV_CarControllerV3* car, const eng::Collision& collisio
 }
 
 // ---------------------------------------------------------------- obstacles
+
+eng::Vec3 DRV_Camera::LookFrom(const DRV_CarControllerV3& car)
+{
+    return car.transform().TransformPoint({0.0f, kLookFromHeight, 0.0f});
+}
 
 std::uint32_t DRV_Camera::AllButVehicleLayer() const
 {

@@ -116,11 +116,15 @@ void DRV_UIController::Update()
     ShowPressed();
 }
 
+// Held, the control shrinks a little under the thumb and its face lights up.
 void DRV_UIController::ShowPressed()
 {
     if (auto* rect = GetComponent<eng::RectTransform>()) {
         const float s = pressing ? pressedScale : 1.0f;
         rect->scale = {s, s};
+    }
+    if (auto* face = GetComponent<eng::UiImage>(); face && !slider) {
+        face->tint = pressing ? glm::vec4(1.3f, 1.3f, 1.3f, 1.5f) : glm::vec4(1.0f);
     }
 }
 

@@ -33,7 +33,7 @@ using glm::vec4;
 // so a wider phone moves them out with its corners, inside a margin that clears rounded corners.
 constexpr float kSide = 110.0f;     // from the left and right edges
 constexpr float kBottom = 56.0f;    // from the bottom edge
-constexpr float kGap = 36.0f;       // between neighbouring controls
+constexpr float kGap = 28.0f;       // between neighbouring controls
 constexpr vec2 kLeft{0.0f, 0.0f};   // anchors
 constexpr vec2 kRight{1.0f, 0.0f};
 
@@ -41,8 +41,6 @@ constexpr vec4 kFace{0.05f, 0.06f, 0.08f, 0.50f};   // translucent control face
 constexpr vec4 kRim{1.0f, 1.0f, 1.0f, 0.42f};
 constexpr vec4 kGas{0.22f, 0.82f, 0.42f, 0.55f};
 constexpr vec4 kBrake{0.92f, 0.16f, 0.18f, 0.55f};
-
-constexpr const char* kBolt = "\xee\x8f\xa7";   // U+E3E7, the icon font's flash
 
 // A control whose lower outer corner sits `offset` in from its screen corner; pivot in the middle
 // so that the press shrinks it in place.
@@ -113,7 +111,7 @@ DRV_UIController& Control(eng::World& world, eng::Object& parent, std::string_vi
 
 DRV_UIController& Arrow(eng::World& world, eng::Object& parent, std::string_view name, const char* icon, vec2 offset)
 {
-    constexpr vec2 size{230, 230};
+    constexpr vec2 size{220, 220};
     DRV_UIController& c = Control(world, parent, name, kLeft, offset, size, kFace, size.x * 0.5f);
     Rim(world, c.object(), size, size.x * 0.5f);
     Label(world, c.object(), icon, {0, 0}, size, 150, eng::FontFace::Icons);
@@ -133,7 +131,7 @@ DRV_UIController& Pedal(eng::World& world, eng::Object& parent, std::string_view
 // The nitro button: its second child is the gauge's fill, which shows the player vehicle's nitro.
 DRV_UIController& Nitro(eng::World& world, eng::Object& parent, std::string_view name, vec2 anchor, vec2 offset)
 {
-    constexpr vec2 size{180, 180};
+    constexpr vec2 size{170, 170};
     DRV_UIController& c = Control(world, parent, name, anchor, offset, size, kFace, 40.0f);
     eng::Object& o = c.object();
     Shape(Child(world, o, "GaugeTrack", {0, -58}, {120, 16}), kTrack, 8.0f);
@@ -141,8 +139,13 @@ DRV_UIController& Nitro(eng::World& world, eng::Object& parent, std::string_view
     fill.filled = true;
     fill.fillMethod = eng::FillMethod::Horizontal;
     Rim(world, o, size, 40.0f, {kAccent.r, kAccent.g, kAccent.b, 0.75f});
-    Label(world, o, kBolt, {0, 26}, {size.x, 90}, 84, eng::FontFace::Icons).color = kAccent;
-    Label(world, o, "NITRO", {0, -26}, {size.x, 36}, 26);
+    // Two chevrons pointing up: the boost.
+    for (const float y : {44.0f, 14.0f}) {
+        eng::Text& chevron = Label(world, o, eng::icons::ChevronRight, {0, y}, {90, 90}, 88, eng::FontFace::Icons);
+        chevron.color = kAccent;
+        chevron.object().GetComponent<eng::RectTransform>()->rotation = 90.0f;
+    }
+    Label(world, o, "NITRO", {0, -30}, {size.x, 36}, 26);
     return c;
 }
 
@@ -248,18 +251,19 @@ void BuildControls(eng::World& world)
     eng::Object& touchPanel = world.CreateObject("TouchSteering", &root);
     touchPanel.AddComponent<eng::RectTransform>().Stretch();
     buttons.leftButton = &Arrow(world, touchPanel, "Left", eng::icons::ChevronLeft, {kSide, kBottom});
-    buttons.rightButton = &Arrow(world, touchPanel, "Right", eng::icons::ChevronRight, {kSide + 230.0f + kGap, kBottom});
+    buttons.rightButton = &Arrow(world, touchPanel, "Right", eng::icons::ChevronRight, {kSide + 220.0f + kGap, kBottom});
     eng::Object& tiltPanel = world.CreateObject("TiltSteering", &root);
     tiltPanel.AddComponent<eng::RectTransform>().Stretch();
     Label(world, tiltPanel, "TILT TO STEER", {0, 0}, {420, 44}, 28).object().GetComponent<eng::RectTransform>()->Place(
-        kLeft, {kSide, kBottom + 230.0f + kGap}, {420, 44});
+        kLeft, {kSide, kBottom + 220.0f + kGap}, {420, 44});
     tiltPanel.SetActive(false);
     buttons.steeringWheel = &SteeringWheel(world, root);
+    // The wheel's own nitro, beside its rim, comes and goes with the wheel.
+    buttons.NOSButtonSteeringWheel = &Nitro(world, buttons.steeringWheel->object(), "WheelNitro", kRight, {-170.0f - kGap, 40.0f});
     buttons.joystick = &Joystick(world, root);
-    buttons.NOSButtonSteeringWheel = &Nitro(world, root, "WheelNitro", kLeft, {kSide + 380.0f + kGap, kBottom + 100.0f});
 
     // Bottom right: gas outermost under the right thumb, brake beside it, nitro above the gas.
-    constexpr vec2 gasSize{230, 320}, brakeSize{230, 230};
+    constexpr vec2 gasSize{220, 300}, brakeSize{210, 210};
     buttons.gasButton = &Pedal(world, root, "Gas", "GAS", {kSide, kBottom}, gasSize, kGas);
     buttons.brakeButton = &Pedal(world, root, "Brake", "BRAKE", {kSide + gasSize.x + kGap, kBottom}, brakeSize, kBrake);
     buttons.NOSButton = &Nitro(world, root, "Nitro", kRight, {kSide + 25.0f, kBottom + gasSize.y + kGap});
@@ -279,9 +283,10 @@ void BuildControls(eng::World& world)
     auto& kit = root.AddComponent<MobileControlManager>();
     kit.touchPanel = &touchPanel;
     kit.tiltPanel = &tiltPanel;
-    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kSide, kBottom + 230.0f + 3.0f * kGap});
-    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera,
-              {kSide + 108.0f + kGap, kBottom + 230.0f + 3.0f * kGap});
+    // Above the tallest steering control (the wheel), clear of the thumb.
+    constexpr float kitHeight = kBottom + 380.0f + kGap;
+    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kSide, kitHeight});
+    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, {kSide + 108.0f + kGap, kitHeight});
 }
 
 } // namespace

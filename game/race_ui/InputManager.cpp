@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/race/RaceManager.h"
 
 void InputManager::KeyboardInput::Describe(eng::FieldVisitor& v)
 {
@@ -67,6 +68,7 @@ bool InputManager::ControllerUsed() const
 
 void InputManager::Update()
 {
+    RespawnOnRequest();
     if (!autoDetectInputDevice) return;
     if (inputDevice == InputDevice::Keyboard) {
         if (ControllerUsed()) {
@@ -80,6 +82,17 @@ void InputManager::Update()
             eng::log::Info("Switched to Keyboard input");
         }
     }
+}
+
+// The respawn key or button puts the player's car back on the road at its last route node, while
+// the race runs (the same key confirms on the race's screens).
+void InputManager::RespawnOnRequest()
+{
+    const eng::Input* input = world().GetSubsystem<eng::Input>();
+    RaceManager* race = RaceManager::instance;
+    if (!input || !race || race->_raceState != RaceState::Racing) return;
+    const std::optional<eng::Key> key = eng::KeyFromName(keyboardInput.respawnKey);
+    if ((key && input->GetKeyDown(*key)) || input->GetButtonDown(xboxControllerInput.respawnButton)) race->Respawn();
 }
 
 void InputManager::Describe(eng::FieldVisitor& v)

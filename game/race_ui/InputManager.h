@@ -9,7 +9,8 @@
 
 // The racing kit's device selection and the names of its keys, axes and buttons. With
 // `autoDetectInputDevice` it follows the device the player last used: a gamepad button or stick
-// switches to the controller, a key while the gamepad rests switches back. One per scene (or
+// switches to the controller, a key while the gamepad rests switches back. The respawn key
+// (Return, or the gamepad's Y) puts the player back on the road during the race. One per scene (or
 // kept across scenes with `dontDestroyOnLoad`); a second one removes itself.
 class InputManager : public eng::Component {
 public:
@@ -53,6 +54,9 @@ protected:
     void OnCreate() override;
     void OnDestroy() override;
     void Update() override;
+
+private:
+    void RespawnOnRequest();
 };
 
 template <>

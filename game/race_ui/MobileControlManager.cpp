@@ -4,7 +4,6 @@
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race/RaceManager.h"
-#include "game/race/Statistics.h"
 #include "game/race_ui/InputManager.h"
 #include "game/race_ui/RaceUI.h"
 #include "game/race_ui/UIButton.h"
@@ -111,10 +110,7 @@ void MobileControlManager::WireButtons()
 
 void MobileControlManager::Respawn()
 {
-    const PlayerControl* control = playerControl.Get();
-    if (!control || !RaceManager::instance) return;
-    const auto* record = control->GetComponent<Statistics>();
-    RaceManager::instance->RespawnRacer(control->object(), record ? record->lastPassedNode.Get() : nullptr, 3.0f);
+    if (RaceManager::instance) RaceManager::instance->Respawn();
 }
 
 void MobileControlManager::Pause()

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/FixedFrameSource.h"
+#include "engine/platform/ProcessClock.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
@@ -234,6 +235,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
 
     std::vector<eng::Handle<Statistics>> racers;
     for (Statistics* record : world.FindObjectsOfType<Statistics>()) racers.emplace_back(record);
+    outcome.startSeconds = eng::SecondsSinceProcessStart();
     const auto wallStart = std::chrono::steady_clock::now();
     const std::int64_t frames = RunToTheEnd(world, racers, setup.timeLimit, observer);
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -71,6 +71,7 @@ struct HeadlessRaceOutcome {
     int opponents = 0;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;        // the race itself, without building the track
+    double startSeconds = 0.0;       // from the start of the process to the end of the race's first physics step
     std::vector<RacerResult> results;   // by place, each place once
     RewardsGranted rewards;
 };

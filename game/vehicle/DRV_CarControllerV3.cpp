@@ -5,6 +5,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle/DRV_CameraRig.h"
 #include "game/vehicle/DRV_CarSounds.h"
 #include "game/vehicle/DRV_DeviceInput.h"
 #include "game/vehicle/DRV_Devices.h"
@@ -393,6 +394,18 @@ void DRV_CarControllerV3::OnDisable()
         behaviorSubscribed = false;
         DRV_SceneManager::OnBehaviorChanged.Unsubscribe(behaviorSubscription);
     }
+}
+
+void DRV_CarControllerV3::Start()
+{
+    if (auto* rig = world().FindObjectOfType<DRV_CameraRig>()) vehicleCamera = &dynamic_cast<eng::Component*>(rig)->object();
+}
+
+// A driven vehicle that goes lets its camera go first: the camera keeps filming the scene.
+void DRV_CarControllerV3::OnDestroying()
+{
+    eng::Object* camera = vehicleCamera.Get();
+    if (canControl && camera && object().IsSelfOrAncestorOf(*camera) && camera != &object()) camera->SetParent(nullptr, true);
 }
 
 void DRV_CarControllerV3::OnDestroy()

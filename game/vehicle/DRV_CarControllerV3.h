@@ -273,6 +273,8 @@ protected:
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const eng::Collision& collision) override;
+    void Start() override;
+    void OnDestroying() override;
     void OnDestroy() override;
 
 private:
@@ -301,6 +303,7 @@ private:
     eng::Routine AnnounceSpawn();
 
     mutable const DRV_Settings* settingsCache = nullptr;
+    eng::Handle<eng::Object> vehicleCamera;   // the scene's player camera rig, taken at start
     std::uint64_t shiftEpoch = 0;   // a shift started in an earlier epoch was cancelled
     eng::Event<>::Id behaviorSubscription = 0;
     bool behaviorSubscribed = false;

@@ -253,4 +253,36 @@ TEST(LifecycleTest, ApplicationEventsReachActiveComponentsAndTimedDestroyWaitsFo
     EXPECT_FALSE(world.Find("A"));
 }
 
+// Lets one child of its object go before the object is destroyed.
+class Releaser : public eng::Component {
+public:
+    eng::Handle<eng::Object> keep;
+    int called = 0;
+
+protected:
+    void OnDestroying() override
+    {
+        ++called;
+        if (eng::Object* o = keep.Get()) o->SetParent(nullptr, true);
+    }
+};
+
+TEST(LifecycleTest, TheRootOfWhatIsDestroyedMayMoveAChildOutFirst)
+{
+    eng::World world;
+    eng::Object& root = world.CreateObject("Root");
+    eng::Object& kept = world.CreateObject("Kept", &root);
+    eng::Object& lost = world.CreateObject("Lost", &root);
+    auto& releaser = root.AddComponent<Releaser>();
+    releaser.keep = &kept;
+    auto& inner = lost.AddComponent<Releaser>();   // not the root: never asked
+    const eng::Handle<eng::Object> keptHandle = &kept, lostHandle = &lost;
+    world.Destroy(root);
+    world.Step(1);
+    ASSERT_TRUE(keptHandle.Get());
+    EXPECT_EQ(keptHandle.Get()->parent(), nullptr);
+    EXPECT_FALSE(lostHandle.Get());
+    (void)inner;
+}
+
 } // namespace

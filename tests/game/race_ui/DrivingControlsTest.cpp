@@ -5,11 +5,14 @@
 #include "engine/resources/Resources.h"
 #include "engine/store/StoreService.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiImage.h"
 #include "game/common/GameStore.h"
 #include "game/common/StoredKeys.h"
 #include "game/race_ui/DRV_MobileButtons.h"
+#include "game/race_ui/DRV_UIDashboardButton.h"
+#include "game/race_ui/InputManager.h"
 #include "game/race_ui/DrivingControls.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_SceneManager.h"
@@ -459,6 +462,51 @@ TEST_F(DrivingControlsTest, TheRegistryComesWithTheControlsAndAHeadlessWorldGets
     EXPECT_NE(DRV_SceneManager::Existing(headless.world()), nullptr);
     EXPECT_EQ(headless.world().FindObjectOfType<DRV_MobileButtons>(true), nullptr);
     EXPECT_EQ(headless.world().Find("DRV_MobileButtons"), nullptr);
+}
+
+// ---------------------------------------------------------------- the kit and the dashboard
+
+TEST_F(DrivingControlsTest, TheGearSelectorEngagesNeutralInTheMiddleAndShiftsAtTheEnds)
+{
+    DRV_CarControllerV3& car = Player();
+    car.canControl = true;
+    eng::Object& selector = *buttons->gearButton.Get();
+    selector.SetActive(true);
+    Frames(2);
+    auto* bar = selector.GetComponentInChildren<eng::Scrollbar>();
+    ASSERT_NE(bar, nullptr);
+    bar->SetValue(0.5f);
+    EXPECT_TRUE(car.NGear);
+    EXPECT_TRUE(car.semiAutomaticGear);
+    EXPECT_EQ(car.currentGear, 0);
+    bar->SetValue(1.0f);
+    EXPECT_FALSE(car.NGear);
+    ground.Run(0.5f);
+    EXPECT_EQ(car.direction, -1);
+    bar->SetValue(0.0f);
+    ground.Run(0.5f);
+    EXPECT_EQ(car.direction, 1);
+    EXPECT_EQ(selector.GetComponent<DRV_UIDashboardButton>()->gearDirection, 0);
+}
+
+TEST_F(DrivingControlsTest, TheKitFollowsTheDeviceThePlayerLastUsed)
+{
+    ASSERT_NE(InputManager::instance, nullptr);
+    InputManager& kit = *InputManager::instance;
+    Pad(Type::PadAdded);
+    Frames(1);
+    EXPECT_EQ(kit.inputDevice, InputManager::InputDevice::Keyboard);
+    Pad(Type::PadAxisMotion, static_cast<int>(eng::PadAxis::RightY), 0.8f);
+    Frames(1);
+    EXPECT_EQ(kit.inputDevice, InputManager::InputDevice::XboxController);
+    Key(eng::Key::W, true);   // the stick is still pushed: it stays on the controller
+    Frames(1);
+    EXPECT_EQ(kit.inputDevice, InputManager::InputDevice::XboxController);
+    Pad(Type::PadAxisMotion, static_cast<int>(eng::PadAxis::RightY), 0.0f);
+    Key(eng::Key::W, false);
+    Key(eng::Key::S, true);
+    Frames(1);
+    EXPECT_EQ(kit.inputDevice, InputManager::InputDevice::Keyboard);
 }
 
 } // namespace

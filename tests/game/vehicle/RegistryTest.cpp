@@ -290,4 +290,18 @@ TEST_F(RegistryTest, TheDashboardShowsOnlyWhileAPlayerVehicleDrivesWhenAskedTo)
     EXPECT_EQ(display.displayType, DRV_UIDashboardDisplay::DisplayType::Off);
 }
 
+TEST_F(RegistryTest, ADrivenVehicleThatIsDestroyedLetsItsCameraGo)
+{
+    registry();
+    auto& camera = world().CreateObject("PlayerCamera").AddComponent<RecordingCamera>();
+    DRV_CarControllerV3& player = SpawnPlayer();
+    ASSERT_TRUE(player.canControl);
+    camera.object().SetParent(&player.object(), false);   // a hood view rides on the car
+    const eng::Handle<eng::Object> rig = &camera.object();
+    world().Destroy(player.object());
+    Step();
+    ASSERT_TRUE(rig.Get());
+    EXPECT_EQ(rig.Get()->parent(), nullptr);
+}
+
 } // namespace
