@@ -4,20 +4,37 @@
 // the peak memory. Each track races in a child process of its own, so each peak is its own.
 //
 // On a shared machine the wall time of one run swings with the neighbours' load: --repeat N races
-// each track N times and reports the quickest run (every run simulates the same race).
+// each track N times and reports the median run (every run simulates the same race). allocs/step
+// counts operator new in the race loop after its first second (what remains comes from lap events:
+// a best lap's ghost, the store's writes).
 //
-//   bench_race_bench [--laps N] [--opponents N] [--seed S] [--difficulty Easy|Medium|Hard] [--repeat N] [TRACK ...]
+// Then the player's view: the whole `racer race --json` process as a user runs it, its wall time,
+// start time (to the first physics step) and peak memory as the kernel reports them at exit to
+// the waiting parent, which is where /usr/bin/time reads its %e and %M. With --against OTHER, the
+// `racer` executable of another build runs beside this one, run for run, on the same races.
+//
+// Last the scale: races a minute from `racer race --batch --jobs J` for 1, 2 and 4 workers and
+// one per core, each batch 2×J one-lap races (--no-scale leaves it out).
+//
+//   bench_race_bench [--laps N] [--opponents N] [--seed S] [--difficulty Easy|Medium|Hard] [--repeat N]
+//                    [--against RACER] [--no-scale] [TRACK ...]
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/TrackBuilder.h"
+#include "support/AllocationCounter.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +52,27 @@ struct Measured {
     int finished = 0;
     int respawns = 0;
     int racers = 0;
+    long long allocations = 0;   // operator new calls in the race loop after its first second
     bool ok = false;
 };
+
+// Steps in the first second of the race may still warm caches up (first contacts, first paths).
+constexpr int kWarmSteps = 50;
 
 Measured RaceOnce(const eng::Resources& resources, const HeadlessRaceSetup& setup)
 {
     Measured m;
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
-    const eng::Result<HeadlessRaceOutcome> outcome = RunHeadlessRace(resources, *store, setup);
+    int steps = 0;
+    long long allocationsWhenWarm = 0;
+    long long allocationsAtLastStep = 0;
+    const auto countAllocations = [&](eng::World&) {
+        if (++steps == kWarmSteps) allocationsWhenWarm = bench::allocations.load();
+        allocationsAtLastStep = bench::allocations.load();
+    };
+    const eng::Result<HeadlessRaceOutcome> outcome = RunHeadlessRace(resources, *store, setup, countAllocations);
+    m.allocations = steps >= kWarmSteps ? allocationsAtLastStep - allocationsWhenWarm : 0;
     m.totalWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!outcome) {
         std::fprintf(stderr, "%s\n", outcome.error().ToString().c_str());
@@ -83,6 +112,125 @@ Measured RaceInChild(const eng::Resources& resources, const HeadlessRaceSetup& s
     return m;
 }
 
+// One run of a program as its user sees it: wall time from fork to exit, peak memory from wait4.
+struct Process {
+    double wall = 0.0;
+    long peakKiB = 0;
+    std::string out;
+    bool ok = false;
+};
+
+Process RunProgram(const std::vector<std::string>& args)
+{
+    Process p;
+    int channel[2];
+    if (pipe(channel) != 0) return p;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        dup2(channel[1], STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        return p;
+    }
+    std::array<char, 4096> buffer;
+    for (ssize_t got; (got = read(channel[0], buffer.data(), buffer.size())) > 0;) p.out.append(buffer.data(), static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    p.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    p.peakKiB = usage.ru_maxrss;
+    p.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return p;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The whole process, per track: this build's racer and, when given, another's, run by turns.
+void PlayersView(const std::vector<std::string>& racers, const std::vector<std::string>& tracks,
+                 const HeadlessRaceSetup& setup, int repeat)
+{
+    std::printf("\nthe whole `racer race --json` process, median of %d run%s, /usr/bin/time's wall and peak\n", repeat,
+                repeat == 1 ? "" : "s");
+    std::printf("%-10s %-8s %10s %9s %9s %13s %9s\n", "track", "build", "simulated", "start s", "wall s", "real-time x",
+                "peak MiB");
+    for (const std::string& track : tracks) {
+        std::vector<double> simulated(racers.size(), 0.0);
+        std::vector<std::vector<double>> walls(racers.size()), starts(racers.size()), peaks(racers.size());
+        for (int run = 0; run < repeat; ++run) {
+            for (std::size_t r = 0; r < racers.size(); ++r) {
+                const Process p = RunProgram({racers[r], "race", "--track", track, "--laps", std::to_string(setup.laps),
+                                              "--opponents", std::to_string(setup.opponents), "--difficulty",
+                                              std::string(AiDifficultyText(setup.difficulty)), "--seed",
+                                              std::to_string(setup.seed), "--json"});
+                const nlohmann::json race = nlohmann::json::parse(p.out, nullptr, false);
+                if (!p.ok || race.is_discarded()) continue;
+                simulated[r] = race.value("simulated_seconds", 0.0);
+                walls[r].push_back(p.wall);
+                starts[r].push_back(race.value("start_seconds", -1.0));
+                peaks[r].push_back(static_cast<double>(p.peakKiB) / 1024.0);
+            }
+        }
+        for (std::size_t r = 0; r < racers.size(); ++r) {
+            const char* build = r == 0 ? "this" : "against";
+            if (walls[r].empty()) {
+                std::printf("%-10s %-8s failed\n", track.c_str(), build);
+                continue;
+            }
+            const double wall = Median(walls[r]);
+            // A build from before start_seconds existed has none to give.
+            const double start = Median(starts[r]);
+            char startText[32] = "-";
+            if (start >= 0.0) std::snprintf(startText, sizeof startText, "%.3f", start);
+            std::printf("%-10s %-8s %10.1f %9s %9.2f %13.1f %9.1f\n", track.c_str(), build, simulated[r], startText, wall,
+                        simulated[r] / wall, Median(peaks[r]));
+        }
+    }
+}
+
+// Races a minute over J workers.
+void Scale(const std::string& racer, const std::string& track, const HeadlessRaceSetup& setup)
+{
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    std::printf("\nscale: `racer race --batch 2J --jobs J` on %s, 1 lap, %d cars, %s, on %ld cores\n", track.c_str(),
+                setup.opponents + 1, std::string(AiDifficultyText(setup.difficulty)).c_str(), cores);
+    std::printf("%-6s %6s %9s %13s %13s\n", "jobs", "races", "wall s", "races/min", "per worker");
+    std::vector<long> jobs{1, 2, 4};
+    if (cores > 4) jobs.push_back(cores);
+    for (const long j : jobs) {
+        const long races = 2 * j;
+        const Process p = RunProgram({racer, "race", "--track", track, "--laps", "1", "--opponents",
+                                      std::to_string(setup.opponents), "--difficulty",
+                                      std::string(AiDifficultyText(setup.difficulty)), "--seed", std::to_string(setup.seed),
+                                      "--batch", std::to_string(races), "--jobs", std::to_string(j), "--json"});
+        const std::size_t last = p.out.rfind("{\"summary\"");
+        const nlohmann::json summary =
+            last == std::string::npos ? nlohmann::json() : nlohmann::json::parse(p.out.substr(last), nullptr, false);
+        if (!p.ok || summary.is_discarded() || !summary.contains("summary")) {
+            std::printf("%-6ld failed\n", j);
+            continue;
+        }
+        const double perMinute = 60.0 * static_cast<double>(races) / p.wall;
+        std::printf("%-6ld %6ld %9.2f %13.1f %13.1f\n", j, races, p.wall, perMinute, perMinute / static_cast<double>(j));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +243,8 @@ int main(int argc, char** argv)
     setup.difficulty = AiDifficulty::Hard;
     std::vector<std::string> tracks;
     int repeat = 1;
+    std::vector<std::string> racers{RACER_EXECUTABLE};
+    bool scale = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -113,45 +263,50 @@ int main(int argc, char** argv)
                 return 2;
             }
             setup.difficulty = *level;
+        } else if (arg == "--against" && hasValue) {
+            racers.emplace_back(argv[++i]);
+        } else if (arg == "--no-scale") {
+            scale = false;
         } else if (!arg.empty() && arg[0] != '-') {
             tracks.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--laps N] [--opponents N] [--seed S] [--difficulty LEVEL] [--repeat N] [TRACK ...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--laps N] [--opponents N] [--seed S] [--difficulty LEVEL] [--repeat N] [--against RACER] [--no-scale] [TRACK ...]\n", argv[0]);
             return 2;
         }
     }
     if (tracks.empty()) tracks = TrackNames(resources);
 
-    std::printf("%d cars, %d lap%s, %s, seed %llu, one core, quickest of %d run%s\n", setup.opponents + 1, setup.laps,
+    std::printf("%d cars, %d lap%s, %s, seed %llu, one core, median of %d run%s\n", setup.opponents + 1, setup.laps,
                 setup.laps == 1 ? "" : "s", std::string(AiDifficultyText(setup.difficulty)).c_str(),
                 static_cast<unsigned long long>(setup.seed), repeat, repeat == 1 ? "" : "s");
-    std::printf("%-10s %10s %9s %9s %13s %9s %9s %8s\n", "track", "simulated", "race s", "total s", "real-time x",
-                "peak MiB", "finished", "respawns");
+    std::printf("%-10s %10s %9s %9s %13s %9s %9s %8s %12s\n", "track", "simulated", "race s", "total s", "real-time x",
+                "peak MiB", "finished", "respawns", "allocs/step");
     double simulated = 0.0;
     double wall = 0.0;
     int failures = 0;
     for (const std::string& track : tracks) {
         setup.track = track;
-        Measured m = RaceInChild(resources, setup);
-        for (int run = 1; run < repeat && m.ok; ++run) {
-            const Measured again = RaceInChild(resources, setup);
-            if (!again.ok) {
-                m = again;
-                break;
-            }
-            if (again.raceWall < m.raceWall) m = again;
+        std::vector<Measured> runs;
+        for (int run = 0; run < repeat; ++run) {
+            runs.push_back(RaceInChild(resources, setup));
+            if (!runs.back().ok) break;
         }
-        if (!m.ok) {
+        if (!runs.back().ok) {
             std::printf("%-10s failed\n", track.c_str());
             ++failures;
             continue;
         }
+        std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.raceWall < b.raceWall; });
+        const Measured& m = runs[runs.size() / 2];
         simulated += m.simulated;
         wall += m.raceWall;
-        std::printf("%-10s %10.1f %9.2f %9.2f %13.1f %9.1f %6d/%-2d %8d\n", track.c_str(), m.simulated, m.raceWall,
+        const double steps = m.simulated / static_cast<double>(eng::Time::kDefaultFixedDeltaTime) - kWarmSteps;
+        std::printf("%-10s %10.1f %9.2f %9.2f %13.1f %9.1f %6d/%-2d %8d %12.3f\n", track.c_str(), m.simulated, m.raceWall,
                     m.totalWall, m.simulated / m.raceWall, static_cast<double>(m.peakKiB) / 1024.0, m.finished, m.racers,
-                    m.respawns);
+                    m.respawns, steps > 0.0 ? static_cast<double>(m.allocations) / steps : 0.0);
     }
     if (wall > 0.0) std::printf("%-10s %10.1f %9.2f %9s %13.1f\n", "all", simulated, wall, "", simulated / wall);
+    PlayersView(racers, tracks, setup, repeat);
+    if (scale) Scale(racers.front(), tracks.front(), setup);
     return failures == 0 ? 0 : 1;
 }

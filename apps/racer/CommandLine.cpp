@@ -2,6 +2,7 @@
 
 #include "Demo.h"
 #include "Dyno.h"
+#include "Play.h"
 #include "Race.h"
 #include "View.h"
 
@@ -113,7 +114,8 @@ const CLI::Validator kNotEmpty(
 int RunCommandLine(int argc, const char* const* argv)
 {
     CLI::App app{"Racer: a car-racing game. Run a subcommand; see --help of each."};
-    app.require_subcommand(1);
+    // Alone, `racer` opens the game.
+    app.require_subcommand(0, 1);
     CommonOptions options;
     auto addCommonOptions = [&options](CLI::App* command) {
         command->add_option("--assets", options.assets, "game data directory (default: found beside the executable)");
@@ -141,25 +143,44 @@ int RunCommandLine(int argc, const char* const* argv)
     CLI::App* raceCommand = app.add_subcommand("race", "run one whole race headless, the computer driving every car");
     addCommonOptions(raceCommand);
     raceCommand->add_flag("--list-tracks", raceOptions.listTracks, "print the track names, one a line");
-    raceCommand->add_option("--track", raceOptions.track, "track to race on");
-    raceCommand->add_option("--type", raceOptions.type, "Circuit, LapKnockout, Elimination or Checkpoints")->capture_default_str();
-    raceCommand->add_option("--laps", raceOptions.laps, "laps of the race, 1 to 1000 (default 3; a LapKnockout runs one per opponent)")
+    raceCommand->add_option("--track", raceOptions.setup.track, "track to race on");
+    raceCommand->add_option("--type", raceOptions.setup.type, "Circuit, LapKnockout, Elimination or Checkpoints")->capture_default_str();
+    raceCommand->add_option("--laps", raceOptions.setup.laps, "laps of the race, 1 to 1000 (default 3; a LapKnockout runs one per opponent)")
         ->check(kNotEmpty);
-    raceCommand->add_option("--opponents", raceOptions.opponents, "computer opponents, 0 to 9")
+    raceCommand->add_option("--opponents", raceOptions.setup.opponents, "computer opponents, 0 to 9")
         ->capture_default_str()
         ->check(kNotEmpty);
-    raceCommand->add_option("--difficulty", raceOptions.difficulty, "Easy, Medium or Hard")->capture_default_str();
-    raceCommand->add_option("--vehicle", raceOptions.vehicle, "the player's vehicle, an index into the track's vehicle list")
+    raceCommand->add_option("--difficulty", raceOptions.setup.difficulty, "Easy, Medium or Hard")->capture_default_str();
+    raceCommand->add_option("--vehicle", raceOptions.setup.vehicle, "the player's vehicle, an index into the track's vehicle list")
         ->capture_default_str()
         ->check(kNotEmpty);
-    raceCommand->add_option("--player-name", raceOptions.playerName, "the player's name")->capture_default_str();
-    raceCommand->add_option("--time-limit", raceOptions.timeLimit, "simulated seconds after which the race is cut off")
+    raceCommand->add_option("--player-name", raceOptions.setup.playerName, "the player's name")->capture_default_str();
+    raceCommand->add_option("--time-limit", raceOptions.setup.timeLimit, "simulated seconds after which the race is cut off")
         ->capture_default_str()
         ->check(kNotEmpty);
-    raceCommand->add_flag("--json", raceOptions.json, "print one JSON object");
+    raceCommand->add_flag("--json", raceOptions.json, "print one JSON object (with --batch: the summary as a last JSON line)");
+    raceCommand->add_option("--batch", raceOptions.batch, "run N races, seeds from --seed on, printing a JSON line as each ends, then a summary")
+        ->check(kNotEmpty);
+    raceCommand->add_option("--seeds", raceOptions.seeds, "the batch's seeds, FROM..TO");
+    raceCommand->add_option("--jobs", raceOptions.jobs, "worker processes of a batch (default: one per core)")->check(kNotEmpty);
+
+    eng::WindowOptions windowOptions;
+    PlayOptions playOptions;
+    CLI::App* play = app.add_subcommand("play", "play the game in a window (what `racer` alone does); each option "
+                                                "given replaces its stored value and is stored");
+    addCommonOptions(play);
+    play->add_option("--track", playOptions.track, "track to race on (default: the last one played)");
+    play->add_option("--type", playOptions.type, "Circuit, LapKnockout, Elimination or Checkpoints");
+    play->add_option("--laps", playOptions.laps, "laps of the race, 1 to 1000 (a LapKnockout runs one per opponent)")
+        ->check(kNotEmpty);
+    play->add_option("--opponents", playOptions.opponents, "computer opponents, 0 to 9")->check(kNotEmpty);
+    play->add_option("--difficulty", playOptions.difficulty, "Easy, Medium or Hard");
+    play->add_option("--vehicle", playOptions.vehicle, "the player's vehicle, an index into the track's vehicle list")
+        ->check(kNotEmpty);
+    play->add_flag("--autodrive", playOptions.autodrive, "the computer drives the player's car (demos, pictures, tests)");
+    windowOptions.AddTo(*play);
 
     ViewOptions viewOptions;
-    eng::WindowOptions windowOptions;
     CLI::App* view = app.add_subcommand("view", "watch a race of computer drivers in a window");
     addCommonOptions(view);
     view->add_option("--track", viewOptions.track, "track to race on (required unless --ui-gallery)");
@@ -179,6 +200,18 @@ int RunCommandLine(int argc, const char* const* argv)
         return code == 0 ? 0 : 2;
     }
     if (demo->parsed()) return RunDemo(options, frames);
+    if (play->parsed() || app.get_subcommands().empty()) {
+        if (const std::string bad = windowOptions.Finish(); !bad.empty()) {
+            std::fprintf(stderr, "racer play: %s\n", bad.c_str());
+            return 2;
+        }
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        playOptions.seed = options.seed;
+        playOptions.store = eng::ResolveStorePath(Given(options.store), kStoreVariable, kStoreFile);
+        playOptions.asked = play->parsed();
+        return RunPlay(*resources, playOptions, windowOptions);
+    }
     if (dyno->parsed()) {
         auto resources = OpenResources(options);
         if (!resources) return 2;
@@ -202,7 +235,7 @@ int RunCommandLine(int argc, const char* const* argv)
     if (raceCommand->parsed()) {
         auto resources = OpenResources(options);
         if (!resources) return 2;
-        raceOptions.seed = options.seed;
+        raceOptions.setup.seed = options.seed;
         // Without a store named here or in the environment the race keeps nothing.
         raceOptions.store = eng::ChosenStorePath(Given(options.store), kStoreVariable);
         raceOptions.storeSource = options.store.empty() ? kStoreVariable : "--store";

@@ -1,21 +1,18 @@
 #include "Race.h"
 
+#include "RaceBatch.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
-#include "game/common/AiDifficulty.h"
-#include "game/common/RaceEnums.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/TrackBuilder.h"
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,53 +20,31 @@
 namespace racer {
 namespace {
 
-// The race types by the names the store and the menu use.
-constexpr std::span<const std::string_view> kRaceTypes(eng::EnumNames<RaceType>::names);
-
 // Names from files and options, and messages quoting them, reach the terminal only as printable text.
 std::string Printable(std::string_view text) { return eng::PrintableText(text, 80); }
 std::string PrintableMessage(std::string_view text) { return eng::PrintableText(text, 2000); }
 
-std::string JoinNames(const std::vector<std::string>& names)
-{
-    std::string joined;
-    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + Printable(name);
-    return joined.empty() ? "none" : joined;
-}
-
 int BadArgument(const std::string& message)
 {
-    std::fprintf(stderr, "racer race: %s\n", message.c_str());
+    std::fprintf(stderr, "racer race: %s\n", PrintableMessage(message).c_str());
     return 2;
-}
-
-// The option that sets each field of the set-up.
-std::string_view OptionOf(std::string_view field)
-{
-    static constexpr std::pair<std::string_view, std::string_view> kOptions[] = {
-        {"track", "--track"},         {"type", "--type"},         {"laps", "--laps"},
-        {"opponents", "--opponents"}, {"difficulty", "--difficulty"}, {"vehicle", "--vehicle"},
-        {"playerName", "--player-name"}, {"timeLimit", "--time-limit"},
-    };
-    for (const auto& [name, option] : kOptions) {
-        if (name == field) return option;
-    }
-    return field;
 }
 
 double Round(double value, double scale) { return static_cast<double>(static_cast<long long>(value * scale + 0.5)) / scale; }
 
-void PrintJson(const RaceOptions& options, const HeadlessRaceOutcome& outcome, bool isSaved)
+nlohmann::ordered_json RaceObject(const RaceOptions& options, std::uint64_t seed, const HeadlessRaceOutcome& outcome,
+                                  bool isSaved)
 {
     nlohmann::ordered_json out;
-    out["track"] = Printable(options.track);
-    out["type"] = options.type;
+    out["track"] = Printable(options.setup.track);
+    out["type"] = options.setup.type;
     out["laps"] = outcome.laps;
     out["opponents"] = outcome.opponents;
-    out["difficulty"] = options.difficulty;
-    out["seed"] = options.seed;
+    out["difficulty"] = options.setup.difficulty;
+    out["seed"] = seed;
     out["simulated_seconds"] = Round(outcome.simulatedSeconds, 10.0);
     out["wall_seconds"] = Round(outcome.wallSeconds, 100.0);
+    out["start_seconds"] = Round(outcome.startSeconds, 1000.0);
     out["results"] = nlohmann::ordered_json::array();
     for (const RacerResult& s : outcome.results) {
         nlohmann::ordered_json r;
@@ -89,11 +64,10 @@ void PrintJson(const RaceOptions& options, const HeadlessRaceOutcome& outcome, b
                       {"vehicle", Printable(outcome.rewards.vehicle)},
                       {"track", Printable(outcome.rewards.track)},
                       {"saved", isSaved}};
-    // Every text is printable already; replacing bad bytes rather than throwing keeps it so.
-    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    return out;
 }
 
-void PrintText(const RaceOptions& options, const HeadlessRaceOutcome& outcome, std::string_view savedNote)
+void PrintText(const RaceSetupOptions& options, const HeadlessRaceOutcome& outcome, std::string_view savedNote)
 {
     std::printf("%s, %s, %d lap%s, %d opponent%s, %s, seed %llu: %.1f s simulated in %.2f s\n", Printable(options.track).c_str(),
                 options.type.c_str(), outcome.laps, outcome.laps == 1 ? "" : "s", outcome.opponents,
@@ -114,56 +88,38 @@ void PrintText(const RaceOptions& options, const HeadlessRaceOutcome& outcome, s
 
 } // namespace
 
+std::string RaceJson(const RaceOptions& options, std::uint64_t seed, const HeadlessRaceOutcome& outcome, bool isSaved,
+                     int indent)
+{
+    // Every text is printable already; replacing bad bytes rather than throwing keeps it so.
+    return RaceObject(options, seed, outcome, isSaved).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 int RunRace(const eng::Resources& resources, const RaceOptions& options)
 {
-    const std::vector<std::string> tracks = TrackNames(resources);
     if (options.listTracks) {
-        for (const std::string& name : tracks) std::printf("%s\n", Printable(name).c_str());
+        for (const std::string& name : TrackNames(resources)) std::printf("%s\n", Printable(name).c_str());
         return 0;
     }
-    if (options.track.empty()) return BadArgument("choose a track with --track NAME, or list them with --list-tracks");
-    if (std::find(tracks.begin(), tracks.end(), options.track) == tracks.end()) {
-        return BadArgument(fmt::format("--track: unknown track \"{}\"; known tracks: {}", Printable(options.track),
-                                       JoinNames(tracks)));
-    }
-    const auto type = std::find(kRaceTypes.begin(), kRaceTypes.end(), options.type);
-    if (type == kRaceTypes.end()) {
-        return BadArgument(fmt::format("--type: unknown race type \"{}\"; known types: Circuit, LapKnockout, "
-                                       "Elimination, Checkpoints",
-                                       Printable(options.type)));
-    }
-    const std::optional<AiDifficulty> difficulty = AiDifficultyFromText(options.difficulty);
-    if (!difficulty) {
-        return BadArgument(fmt::format("--difficulty: unknown difficulty \"{}\"; known difficulties: Easy, Medium, Hard",
-                                       Printable(options.difficulty)));
-    }
+    int status = 0;
+    const std::optional<HeadlessRaceSetup> setup = ChooseRaceSetup(resources, options.setup, "race", status);
+    if (!setup) return status;
 
-    HeadlessRaceSetup setup;
-    setup.track = options.track;
-    setup.type = static_cast<RaceType>(type - kRaceTypes.begin());
-    setup.opponents = options.opponents;
-    setup.laps = options.laps.value_or(3);
-    if (setup.type == RaceType::LapKnockout) {
-        // One racer drops out per lap, so the opponents set the laps; asking for others cannot be honoured.
-        if (options.laps && *options.laps != options.opponents) {
-            return BadArgument(fmt::format("--laps: a LapKnockout runs one lap per opponent, so with {} opponent{} "
-                                           "it must be {} (or left out), not {}",
-                                           options.opponents, options.opponents == 1 ? "" : "s", options.opponents,
-                                           *options.laps));
-        }
-        setup.laps = options.opponents;
+    const bool isBatch = options.batch || options.seeds;
+    if (!isBatch && options.jobs) return BadArgument("--jobs: only a batch has workers; give --batch N or --seeds FROM..TO too");
+    if (options.jobs && (*options.jobs < 1 || *options.jobs > 1024)) {
+        return BadArgument(fmt::format("--jobs: must be from 1 to 1024, not {}", *options.jobs));
     }
-    setup.difficulty = *difficulty;
-    setup.vehicle = options.vehicle;
-    setup.playerName = options.playerName;
-    setup.seed = options.seed;
-    setup.timeLimit = options.timeLimit;
-    if (const std::optional<SetupProblem> problem = ValidateHeadlessRace(resources, setup)) {
-        if (problem->field.empty()) {
-            std::fprintf(stderr, "racer race: %s\n", PrintableMessage(problem->what).c_str());
-            return 1;
+    std::vector<std::uint64_t> seeds;
+    if (isBatch) {
+        if (options.store) {
+            return BadArgument(fmt::format("{}: a batch races on throwaway stores, each race on its own; leave the "
+                                           "store out",
+                                           options.storeSource));
         }
-        return BadArgument(fmt::format("{}: {}", OptionOf(problem->field), PrintableMessage(problem->what)));
+        std::string problem;
+        seeds = BatchSeeds(options.batch, options.seeds, options.setup.seed, problem);
+        if (seeds.empty()) return BadArgument(problem);
     }
 
     // The results go to stdout; the simulation's diagnostics would only get in their way.
@@ -172,6 +128,8 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
     struct ConsoleGuard {
         ~ConsoleGuard() { eng::log::SetConsoleEnabled(true); }
     } console;
+
+    if (isBatch) return RunRaceBatch(resources, options, *setup, seeds, options.jobs.value_or(DefaultJobs()));
 
     std::unique_ptr<eng::SettingsStore> store;
     if (options.store) {
@@ -193,17 +151,17 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
         store = eng::SettingsStore::InMemory();
     }
 
-    const eng::Result<HeadlessRaceOutcome> ran = RunHeadlessRace(resources, *store, setup);
+    const eng::Result<HeadlessRaceOutcome> ran = RunHeadlessRace(resources, *store, *setup);
     if (!ran) {
         std::fprintf(stderr, "racer race: %s\n", PrintableMessage(ran.error().ToString()).c_str());
         return 1;
     }
     const bool isSaved = store->IsSaved();
     if (options.json) {
-        PrintJson(options, *ran, isSaved);
+        std::printf("%s\n", RaceJson(options, options.setup.seed, *ran, isSaved, 2).c_str());
     } else {
         const std::string note = !options.store ? " (not saved: no store was given)" : isSaved ? "" : " (NOT saved)";
-        PrintText(options, *ran, note);
+        PrintText(options.setup, *ran, note);
     }
     if (options.store && !isSaved) {
         std::fprintf(stderr, "racer race: %s: the store '%s' refused the writes; the rewards were not saved\n",

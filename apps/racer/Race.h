@@ -1,4 +1,6 @@
 #pragma once
+#include "RaceSetupOptions.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +9,7 @@
 namespace eng {
 class Resources;
 }
+struct HeadlessRaceOutcome;
 
 // `racer race`: lists the tracks, or runs one whole race headless with the computer driving the
 // player's car too, and prints the standings and the rewards granted.
@@ -14,22 +17,21 @@ namespace racer {
 
 struct RaceOptions {
     bool listTracks = false;         // --list-tracks: print the track names, one a line
-    std::string track;               // --track NAME
-    std::string type = "Circuit";    // --type Circuit|LapKnockout|Elimination|Checkpoints
-    std::optional<int> laps;         // --laps N; 3 when not given (a LapKnockout: one per opponent)
-    int opponents = 3;               // --opponents N
-    std::string difficulty = "Medium";   // --difficulty Easy|Medium|Hard
-    int vehicle = 0;                 // --vehicle INDEX into the vehicle list
-    std::string playerName = "You";  // --player-name NAME
+    RaceSetupOptions setup;          // what to race
     bool json = false;               // --json: one JSON object instead of text
     std::optional<std::filesystem::path> store;   // the settings file; none = a throwaway in-memory store
     std::string storeSource;         // how messages name where `store` came from: "--store" or the variable
-    double timeLimit = 1800.0;       // --time-limit SECONDS of simulated time
-    std::uint64_t seed = 1;
+    std::optional<int> batch;        // --batch N: N races, a seed each (see RaceBatch.h)
+    std::optional<std::string> seeds;   // --seeds FROM..TO: the batch's seeds
+    std::optional<int> jobs;         // --jobs J: worker processes of a batch; one per core by default
 };
 
 /// Runs the command; returns the exit status (2 for bad arguments, 1 when the race cannot be set
 /// up or its rewards could not be saved).
 int RunRace(const eng::Resources& resources, const RaceOptions& options);
+
+/// One race as `--json` prints it: indented by `indent` spaces, or on one line for -1.
+std::string RaceJson(const RaceOptions& options, std::uint64_t seed, const HeadlessRaceOutcome& outcome, bool isSaved,
+                     int indent);
 
 } // namespace racer

@@ -8,6 +8,78 @@
 
 namespace eng {
 
+namespace {
+
+// Ended routines' frames by size: every frame of one routine has the same size, so the next start
+// of it takes one back. Per thread, as the worlds are; freed when the thread ends.
+class FrameShelves {
+public:
+    // Set once the thread's shelves are gone: a frame freed later (a world that outlives them)
+    // goes straight back to the heap.
+    static thread_local inline bool closed = false;
+
+    FrameShelves() = default;
+    FrameShelves(const FrameShelves&) = delete;
+    FrameShelves& operator=(const FrameShelves&) = delete;
+    ~FrameShelves()
+    {
+        closed = true;
+        for (Shelf& shelf : shelves) {
+            for (void* frame : shelf.frames) ::operator delete(frame, shelf.size);
+        }
+    }
+
+    void* Take(std::size_t size)
+    {
+        Shelf& shelf = ShelfOf(size);
+        if (shelf.frames.empty()) return ::operator new(size);
+        void* frame = shelf.frames.back();
+        shelf.frames.pop_back();
+        return frame;
+    }
+
+    void Keep(void* frame, std::size_t size) noexcept
+    {
+        try {
+            ShelfOf(size).frames.push_back(frame);
+        } catch (...) {
+            ::operator delete(frame, size);
+        }
+    }
+
+private:
+    struct Shelf {
+        std::size_t size = 0;
+        std::vector<void*> frames;
+    };
+    Shelf& ShelfOf(std::size_t size)
+    {
+        for (Shelf& shelf : shelves) {
+            if (shelf.size == size) return shelf;
+        }
+        return shelves.emplace_back(Shelf{size, {}});
+    }
+    std::vector<Shelf> shelves;   // a few dozen routine kinds at most
+};
+
+thread_local FrameShelves frameShelves;
+
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size)
+{
+    return FrameShelves::closed ? ::operator new(size) : frameShelves.Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept
+{
+    if (FrameShelves::closed) {
+        ::operator delete(frame, size);
+    } else {
+        frameShelves.Keep(frame, size);
+    }
+}
+
 void Routine::WaitAwaiter::await_suspend(Handle handle) const noexcept
 {
     RoutineTask& task = *handle.promise().task;
@@ -68,7 +140,14 @@ RoutineId RoutineScheduler::Start(Routine routine, const Component* owner)
 {
     Routine::Handle handle = routine.Release();
     if (!handle) return 0;
-    auto task = std::make_unique<RoutineTask>();
+    std::unique_ptr<RoutineTask> task;
+    if (spareTasks.empty()) {
+        task = std::make_unique<RoutineTask>();
+    } else {
+        task = std::move(spareTasks.back());
+        spareTasks.pop_back();
+        *task = RoutineTask{};
+    }
     task->scheduler = this;
     task->owner = owner;
     task->id = ++lastId;
@@ -145,7 +224,15 @@ void RoutineScheduler::Collect()
         }
     }
     --iterating;
-    tasks.erase(std::remove_if(tasks.begin(), tasks.end(), dead), tasks.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (dead(tasks[i])) {
+            spareTasks.push_back(std::move(tasks[i]));
+        } else if (kept++ != i) {
+            tasks[kept - 1] = std::move(tasks[i]);
+        }
+    }
+    tasks.resize(kept);
 }
 
 std::size_t RoutineScheduler::RunningCount(const Component* owner) const

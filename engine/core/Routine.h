@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -84,6 +85,11 @@ public:
         RoutineTask* task = nullptr;
         Handle parent;
 
+        // Frames are kept for reuse once their routine ends: a gear change in every car's
+        // gearbox must not reach the heap each time.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -150,6 +156,7 @@ private:
 
     const Time* clock;
     std::vector<std::unique_ptr<RoutineTask>> tasks;
+    std::vector<std::unique_ptr<RoutineTask>> spareTasks;   // ended, kept for the next Start
     RoutineId lastId = 0;
     std::uint64_t serial = 0;
     int iterating = 0;

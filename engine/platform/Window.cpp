@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <string>
+#include <string_view>
 
 namespace eng {
 namespace {
@@ -26,6 +27,12 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options, std::
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return WindowError(fmt::format("cannot open a window: {} (without a display, run with --offscreen)", SDL_GetError()));
+    }
+    // With no display server SDL falls back to drivers that show nothing: a window asked to be
+    // seen would run unseen, with no way to close it.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !options.offscreen && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        return WindowError("cannot open a window: there is no display (without one, run with --offscreen)");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

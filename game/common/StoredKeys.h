@@ -9,6 +9,7 @@ namespace keys {
 
 inline constexpr std::string_view Currency = "Currency";                  // int
 inline constexpr std::string_view SelectedVehicle = "SelectedVehicle";    // int, index into the vehicle lists
+inline constexpr std::string_view SelectedTrack = "SelectedTrack";        // string, track scene `racer play` last raced
 inline constexpr std::string_view PlayerVehicle = "PlayerVehicle";        // string, written but not read
 inline constexpr std::string_view RaceType = "RaceType";                  // string, member name of RaceType
 inline constexpr std::string_view AiDifficulty = "AiDifficulty";          // string, "Easy" / "Medium" / "Hard"

@@ -39,7 +39,7 @@ eng::Object& Card(eng::World& world, eng::Object& parent, std::string_view name,
     eng::Object& card = Node(world, parent, name, anchor, position, size);
     const float radius = std::min(kRadius, 0.5f * std::min(size.x, size.y));
     eng::Object& shadow = Fill(world, card, "Shadow");
-    shadow.GetComponent<eng::RectTransform>()->Stretch({0, 0}, {1, 1}, {-4.0f, -10.0f}, {4.0f, -2.0f});
+    shadow.GetComponent<eng::RectTransform>()->Stretch({0, 0}, {1, 1}, {-4.0f, -10.0f}, {-4.0f, 2.0f});
     auto& shade = shadow.AddComponent<eng::UiImage>();
     shade.color = kShadow;
     shade.cornerRadius = radius + 4.0f;
@@ -50,7 +50,7 @@ eng::Object& Card(eng::World& world, eng::Object& parent, std::string_view name,
     face.raycastTarget = false;
     // A thin light along the top edge gives the glass its thickness.
     eng::Object& rim = Fill(world, card, "Rim");
-    rim.GetComponent<eng::RectTransform>()->Stretch({0, 1}, {1, 1}, {radius, -3.0f}, {-radius, 0.0f});
+    rim.GetComponent<eng::RectTransform>()->Stretch({0, 1}, {1, 1}, {radius, -3.0f}, {radius, 0.0f});
     auto& light = rim.AddComponent<eng::UiImage>();
     light.color = {1.0f, 1.0f, 1.0f, 0.14f};
     light.raycastTarget = false;

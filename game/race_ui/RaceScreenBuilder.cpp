@@ -23,8 +23,8 @@ using eng::FontFace;
 using eng::TextAlign;
 using namespace eng::ui_style;
 
-constexpr float kStandingsRow = 44.0f;
-constexpr float kDial = 340.0f;
+constexpr float kStandingsRow = 38.0f;   // ten rows end above the buttons over the steering
+constexpr float kDial = 330.0f;
 
 // Whether a screen field holds any widget: the references a scene file would set.
 class AnyReference final : public eng::ReferenceVisitor {
@@ -125,9 +125,9 @@ void RaceScreenBuilder::PlaceAndStandings(eng::Object& area)
         back.cornerRadius = 10.0f;
         back.raycastTarget = false;
         RacerInfoUI info;
-        info.position = &Number(world, row, "Position", {0.0f, 0.5f}, {10, 0}, {44, kStandingsRow}, kSmall + 2.0f,
+        info.position = &Number(world, row, "Position", {0.0f, 0.5f}, {10, 0}, {44, kStandingsRow}, kSmall,
                                 TextAlign::MiddleCenter);
-        info.name = &Label(world, row, "Name", {0.0f, 0.5f}, {64, 0}, {256, kStandingsRow}, kSmall, FontFace::SansBold);
+        info.name = &Label(world, row, "Name", {0.0f, 0.5f}, {64, 0}, {256, kStandingsRow}, kSmall - 2.0f, FontFace::SansBold);
         screen.racingUI.inRaceStandings.push_back(info);
     }
 }
@@ -136,7 +136,7 @@ void RaceScreenBuilder::PlaceAndStandings(eng::Object& area)
 
 void RaceScreenBuilder::LapAndTimes(eng::Object& area)
 {
-    eng::Object& card = Card(world, area, "LapCard", kTopRight, {0, 0}, {400, 262});
+    eng::Object& card = Card(world, area, "LapCard", kTopRight, {0, 0}, {400, 240});
     RaceUI::RacingUI& ui = screen.racingUI;
     ui.lap = &Number(world, card, "Lap", kTopRight, {-26, -10}, {360, 84}, kTitle, TextAlign::MiddleRight);
     const struct {
@@ -147,11 +147,11 @@ void RaceScreenBuilder::LapAndTimes(eng::Object& area)
                  {"PreviousLap", &ui.previousLapTime, kTextDim},
                  {"BestLap", &ui.bestLapTime, kFocus},
                  {"Total", &ui.totalTime, kTextDim}};
-    float y = -98.0f;
+    float y = -92.0f;
     for (const auto& line : lines) {
-        *line.field = &Label(world, card, line.name, kTopRight, {-26, y}, {360, 38}, kSmall + 4.0f, FontFace::SansBold,
+        *line.field = &Label(world, card, line.name, kTopRight, {-26, y}, {360, 34}, kSmall + 2.0f, FontFace::SansBold,
                              TextAlign::MiddleRight, line.colour);
-        y -= 38.0f;
+        y -= 34.0f;
     }
 
     const eng::Handle<RaceUI> owner(&screen);
@@ -161,10 +161,11 @@ void RaceScreenBuilder::LapAndTimes(eng::Object& area)
         if (RaceUI* s = owner.Get()) s->PauseResume();
     });
 
-    // The minimap camera draws into this image; until it does, it is a dark glass square.
-    eng::Object& frame = Card(world, area, "MinimapFrame", kTopRight, {0, -282}, {264, 264});
-    auto& map = Node(world, frame, "Minimap", kCentre, {0, 0}, {248, 248}).AddComponent<eng::UiImage>();
-    map.color = {0.10f, 0.14f, 0.18f, 0.55f};
+    // The minimap camera's picture is shown in this image (by name), framed as a card.
+    // Small enough to stay clear of the nitro button over the gas pedal.
+    eng::Object& frame = Card(world, area, "MinimapFrame", kTopRight, {0, -254}, {196, 196});
+    auto& map = Node(world, frame, "Minimap", kCentre, {0, 0}, {182, 182}).AddComponent<eng::UiImage>();
+    map.color = {1.0f, 1.0f, 1.0f, 0.95f};   // a tint of the camera's picture
     map.cornerRadius = 12.0f;
     map.raycastTarget = false;
     minimap = &map.object();
@@ -207,7 +208,7 @@ void RaceScreenBuilder::Messages(eng::Object& area)
 void RaceScreenBuilder::SpeedGauge(eng::Object& area)
 {
     RaceUI::VehicleUI& v = screen.vehicleUI;
-    eng::Object& root = Node(world, area, "SpeedGauge", kBottom, {0, 0}, {kDial + 220.0f, kDial + 40.0f});
+    eng::Object& root = Node(world, area, "SpeedGauge", kBottom, {0, 0}, {kDial + 80.0f, kDial + 50.0f});
     gauge = &root;
     eng::Object& dial = Node(world, root, "Dial", kTop, {0, 0}, {kDial, kDial});
     auto& shade = Node(world, dial, "Shadow", kCentre, {0, -6}, {kDial + 8, kDial + 8}).AddComponent<eng::UiImage>();
@@ -235,7 +236,7 @@ void RaceScreenBuilder::SpeedGauge(eng::Object& area)
     }
 
     // Speed and units low in the dial, where the needle never sweeps.
-    v.currentSpeed = &Number(world, dial, "Speed", kCentre, {0, -74}, {300, 80}, 64.0f, TextAlign::MiddleCenter);
+    v.currentSpeed = &Number(world, dial, "Speed", kCentre, {0, -66}, {300, 76}, 56.0f, TextAlign::MiddleCenter);
 
     // The needle turns about its right end, at the dial's centre.
     eng::Object& needle = world.CreateObject("Needle", &dial);
@@ -245,19 +246,15 @@ void RaceScreenBuilder::SpeedGauge(eng::Object& area)
     needleRect.anchoredPosition = {0, 0};
     needleRect.sizeDelta = {radius - 6.0f, 8.0f};
     needleRect.rotation = NeedleTurn(v, 0.0f);
-    auto& needleImage = needle.AddComponent<eng::UiImage>();
-    needleImage.color = kAccent;
-    needleImage.cornerRadius = 4.0f;
-    needleImage.raycastTarget = false;
+    // Drawn from a little way out, clear of the speed under the hub.
+    Image(world, needle, "NeedleBar", {0.0f, 0.5f}, {0, 0}, {radius - 50.0f, 8.0f}, kAccent, 4.0f);
     v.needle = &needleRect;
     Image(world, dial, "Hub", kCentre, {0, 0}, {34, 34}, kPanelRaised, 17.0f);
     Image(world, dial, "HubCap", kCentre, {0, 0}, {14, 14}, kAccent, 7.0f);
 
-    // The gear in a badge beside the dial.
-    eng::Object& badge = Card(world, root, "GearBadge", {0.5f, 1.0f}, {0.5f * kDial + 70.0f, -190.0f}, {104, 120}, kPanel);
-    Label(world, badge, "GearCaption", kTop, {0, -8}, {104, 26}, 20.0f, FontFace::SansBold, TextAlign::MiddleCenter, kTextDim)
-        .text = "GEAR";
-    v.currentGear = &Number(world, badge, "Gear", kCentre, {0, -12}, {104, 84}, kTitle, TextAlign::MiddleCenter);
+    // The gear in a badge at the foot of the dial, below the speed.
+    Image(world, dial, "GearBadge", kCentre, {0, -132}, {58, 58}, kAccent, 29.0f);
+    v.currentGear = &Number(world, dial, "Gear", kCentre, {0, -130}, {58, 58}, 40.0f, TextAlign::MiddleCenter);
 
     // Nitro under the dial: a track and the player vehicle's own gauge over it.
     const glm::vec2 bar{300.0f, 22.0f};

@@ -29,7 +29,7 @@ eng::Object& DialogPanel(eng::World& world, eng::Object& area, std::string_view 
 {
     eng::Object& panel = Fill(world, area, name);
     eng::Object& dim = world.CreateObject("Dim", &panel);
-    dim.AddComponent<eng::RectTransform>().Stretch({0, 0}, {1, 1}, {-400, -400}, {400, 400});
+    dim.AddComponent<eng::RectTransform>().Stretch({0, 0}, {1, 1}, {-400, -400}, {-400, -400});   // past the safe area to the screen edges
     auto& shade = dim.AddComponent<eng::UiImage>();
     shade.color = kDim;
     shade.raycastTarget = true;

@@ -224,6 +224,11 @@ void RaceUI::ShowRaceResults()
         }
         Write(row.bestLapTime, racer->bestLapTime.empty() ? std::string_view("--:--:--") : std::string_view(racer->bestLapTime));
         Write(row.vehicleName, racer->racerDetails.vehicleName);
+        // The player's row in the player's colour, as in the standings.
+        const eng::Vec4 colour = vehicle->CompareTag(tags::Player) ? racingUI.playerColor : racingUI.normalColor;
+        race_ui::Colour(row.position, colour);
+        race_ui::Colour(row.name, colour);
+        race_ui::Colour(row.totalTime, colour);
         filled = a + 1;
     }
     // Rows without a racer stay out of the table.
@@ -308,6 +313,7 @@ eng::Routine RaceUI::ScreenFadeIn(float speed, std::string scene)
     // Fades run on real time: a race left while frozen (time scale 0) must still get out.
     if (eng::UiImage* fade = screenFade.Get(); fade && speed > 0.0f) {
         fade->color.a = 0.0f;
+        fade->raycastTarget = true;   // on the way out, nothing under the cover takes a touch
         for (;;) {
             fade = screenFade.Get();
             if (!fade || fade->color.a >= 1.0f) break;

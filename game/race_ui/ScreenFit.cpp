@@ -25,7 +25,7 @@ void ScreenFit::Fit(glm::vec2 screenSize)
     const bool wide = canvas.x / canvas.y > kLandscape.x / kLandscape.y + 0.01f;
     const glm::vec2 margin{canvas.x * (wide ? kTallMarginX : kMarginX), canvas.y * kMarginY};
     for (const auto& handle : safeAreas) {
-        if (eng::RectTransform* area = handle.Get()) area->Stretch({0, 0}, {1, 1}, margin, -margin);
+        if (eng::RectTransform* area = handle.Get()) area->Stretch({0, 0}, {1, 1}, margin, margin);
     }
     const float room = canvas.x - 2.0f * margin.x;
     for (const auto& handle : dialogs) {

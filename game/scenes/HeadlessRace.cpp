@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/platform/FixedFrameSource.h"
+#include "engine/platform/ProcessClock.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/resources/ResourceCache.h"
 #include "engine/resources/Resources.h"
@@ -51,17 +52,6 @@ RacerResult ResultOf(const Statistics& record)
     r.bestLapSeconds = record.BestLapSeconds();
     r.respawns = record.respawns;
     return r;
-}
-
-// The race set-up, as the menu writes it.
-void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup)
-{
-    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
-    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
-    store.SetInt(keys::Opponents, setup.opponents);
-    store.SetInt(keys::Laps, setup.laps);
-    store.SetString(keys::PlayerName, setup.playerName);
-    store.SetInt(keys::SelectedVehicle, setup.vehicle);
 }
 
 // The rewards a track can grant that the player does not own yet, and the balance before.
@@ -142,6 +132,16 @@ void Classify(std::vector<RacerResult>& results)
 }
 
 } // namespace
+
+void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup)
+{
+    store.SetString(keys::RaceType, eng::EnumNames<RaceType>::names[static_cast<std::size_t>(setup.type)]);
+    store.SetString(keys::AiDifficulty, AiDifficultyText(setup.difficulty));
+    store.SetInt(keys::Opponents, setup.opponents);
+    store.SetInt(keys::Laps, setup.laps);
+    store.SetString(keys::PlayerName, setup.playerName);
+    store.SetInt(keys::SelectedVehicle, setup.vehicle);
+}
 
 std::string_view RacerStatusText(RacerStatus status)
 {
@@ -235,6 +235,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
 
     std::vector<eng::Handle<Statistics>> racers;
     for (Statistics* record : world.FindObjectsOfType<Statistics>()) racers.emplace_back(record);
+    outcome.startSeconds = eng::SecondsSinceProcessStart();
     const auto wallStart = std::chrono::steady_clock::now();
     const std::int64_t frames = RunToTheEnd(world, racers, setup.timeLimit, observer);
     outcome.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

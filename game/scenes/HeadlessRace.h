@@ -71,6 +71,7 @@ struct HeadlessRaceOutcome {
     int opponents = 0;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;        // the race itself, without building the track
+    double startSeconds = 0.0;       // from the start of the process to the end of the race's first physics step
     std::vector<RacerResult> results;   // by place, each place once
     RewardsGranted rewards;
 };
@@ -80,6 +81,10 @@ using RaceObserver = std::function<void(eng::World&)>;
 
 /// The text `racer race` and its JSON use for `status`.
 std::string_view RacerStatusText(RacerStatus status);
+
+/// Puts the set-up into the store as the menu writes it before it loads a track (race type,
+/// difficulty, opponents, laps, player name, vehicle); the track scene's data loader reads it.
+void WriteRaceSetup(eng::SettingsStore& store, const HeadlessRaceSetup& setup);
 
 /// Checks `setup` against the track and the game's data before anything runs: the track and the
 /// vehicle settings load, and every number is one the track can race (grid, laps, vehicle list).

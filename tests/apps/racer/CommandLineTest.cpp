@@ -3,6 +3,7 @@
 #include "tests/engine/store/ScratchDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,7 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"EmptyTimeLimit", {"race", "--track", "Ridgeback", "--time-limit", ""}, 2, "--time-limit", ""},
         OptionCase{"VehicleBeyondTheList", {"race", "--track", "Ridgeback", "--vehicle", "5"}, 2,
                    "--vehicle: must be from 0 to 4 (the track's 5 player vehicles), not 5", ""},
-        OptionCase{"NegativeVehicle", {"race", "--track", "Ridgeback", "--vehicle", "-1"}, 2, "--vehicle: must be from 0 to 4", ""}),
+        OptionCase{"NegativeVehicle", {"race", "--track", "Ridgeback", "--vehicle", "-1"}, 2, "--vehicle: must be from 0 to 4", ""},
+        OptionCase{"BatchOfNoRaces", QuickRace({"--batch", "0"}), 2, "--batch: must be from 1 to 1000000, not 0", ""},
+        OptionCase{"SeedsRunningBackwards", QuickRace({"--seeds", "5..1"}), 2, "--seeds: the range 5..1 runs backwards", ""},
+        OptionCase{"SeedsNotARange", QuickRace({"--seeds", "7"}), 2, "--seeds: expected FROM..TO", ""},
+        OptionCase{"SeedsPastTheirType", QuickRace({"--seeds", "1..18446744073709551616"}), 2, "--seeds: expected FROM..TO", ""},
+        OptionCase{"BatchDisagreeingWithSeeds", QuickRace({"--batch", "2", "--seeds", "1..3"}), 2,
+                   "--batch 2 does not match --seeds 1..3, which names 3 seeds", ""},
+        OptionCase{"BatchRunningPastTheLastSeed", {"race", "--track", "Ridgeback", "--batch", "2", "--seed", "18446744073709551615"}, 2,
+                   "--batch: 2 races from seed 18446744073709551615 would run past the largest seed", ""},
+        OptionCase{"JobsWithoutABatch", QuickRace({"--jobs", "2"}), 2, "--jobs: only a batch has workers", ""},
+        OptionCase{"NoJobs", QuickRace({"--batch", "2", "--jobs", "0"}), 2, "--jobs: must be from 1 to 1024, not 0", ""},
+        OptionCase{"BatchWithAStore", QuickRace({"--batch", "2", "--store", "/nonexistent/racer-batch.db"}), 2,
+                   "--store: a batch races on throwaway stores", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CommandLineTest, AnAssetsDirectoryThatIsNotThereIsAnError)
@@ -253,6 +268,77 @@ TEST(CommandLineTest, RaceHonoursRacerStoreAndKeepsTheRewards)
     ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT i FROM settings WHERE key = 'Currency'", -1, &statement, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW) << "the race's currency is in the file RACER_STORE names";
     sqlite3_finalize(statement);
+}
+
+// One line's race without the wall-clock figures, which differ from run to run.
+nlohmann::json RaceOf(const std::string& line)
+{
+    nlohmann::json race = nlohmann::json::parse(line);
+    race.erase("wall_seconds");
+    race.erase("start_seconds");
+    return race;
+}
+
+// The batch's JSON lines by seed, and its summary (the last line).
+std::map<std::uint64_t, nlohmann::json> BatchRaces(const std::string& out, nlohmann::json& summary)
+{
+    std::map<std::uint64_t, nlohmann::json> races;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json parsed = nlohmann::json::parse(line);
+        if (parsed.contains("summary")) {
+            summary = parsed["summary"];
+        } else {
+            races[parsed.at("seed").get<std::uint64_t>()] = RaceOf(line);
+        }
+    }
+    return races;
+}
+
+TEST(CommandLineTest, ABatchRacesEachSeedAsASingleRaceWouldWhateverTheWorkers)
+{
+    const std::vector<std::string> batch{"race", "--track", "Ridgeback", "--laps", "1", "--opponents", "1", "--seeds", "4..6", "--json"};
+    std::vector<std::map<std::uint64_t, nlohmann::json>> byJobs;
+    for (const std::string jobs : {"1", "3"}) {
+        std::vector<std::string> args = batch;
+        args.insert(args.end(), {"--jobs", jobs});
+        const Ran ran = Racer(args);
+        ASSERT_EQ(ran.exit, 0) << ran.err;
+        nlohmann::json summary;
+        byJobs.push_back(BatchRaces(ran.out, summary));
+        EXPECT_EQ(summary.value("races", 0), 3) << ran.out;
+        EXPECT_EQ(summary.value("failed", -1), 0) << ran.out;
+        EXPECT_EQ(summary.value("jobs", 0), std::stoi(jobs)) << ran.out;
+        ASSERT_TRUE(summary.contains("drivers") && summary.contains("vehicles")) << ran.out;
+        int racesCounted = 0;
+        for (const auto& driver : summary["drivers"]) racesCounted += driver.value("races", 0);
+        EXPECT_EQ(racesCounted, 3 * 2) << "every racer of every race is counted once";
+    }
+    ASSERT_EQ(byJobs[0].size(), 3u);
+    EXPECT_EQ(byJobs[0], byJobs[1]);
+    const Ran single = Racer({"race", "--track", "Ridgeback", "--laps", "1", "--opponents", "1", "--seed", "5", "--json"});
+    ASSERT_EQ(single.exit, 0) << single.err;
+    EXPECT_EQ(RaceOf(single.out), byJobs[0][5]);
+    EXPECT_NE(byJobs[0][4], byJobs[0][5]) << "the seeds differ, and so do the races";
+}
+
+TEST(CommandLineTest, ABatchSumsItsRacesUpInATable)
+{
+    const Ran ran = Racer(QuickRace({"--batch", "2", "--jobs", "2"}));
+    ASSERT_EQ(ran.exit, 0) << ran.err;
+    EXPECT_NE(ran.out.find("2 races (seeds 1..2), 0 failed"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("driver"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("vehicle"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("You "), std::string::npos) << ran.out;
+}
+
+TEST(CommandLineTest, JsonReportsTheStartTime)
+{
+    const Ran ran = Racer(QuickRace({"--json"}));
+    ASSERT_EQ(ran.exit, 0) << ran.err;
+    const nlohmann::json race = nlohmann::json::parse(ran.out);
+    ASSERT_TRUE(race.contains("start_seconds")) << ran.out;
+    EXPECT_GT(race["start_seconds"].get<double>(), 0.0);
 }
 
 TEST(CommandLineTest, WithoutAStoreTheRewardsAreSaidToBeUnsaved)

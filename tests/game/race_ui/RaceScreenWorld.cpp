@@ -44,7 +44,7 @@ RaceScreenWorld::RaceScreenWorld(RaceSetup setup, std::string_view track)
     w.AddSubsystem<eng::ResourceCache>(&Assets());
     w.AddSubsystem<eng::StoreService>(*settings);
     keys = &w.AddSubsystem<eng::Input>(w);
-    keys->SetScreenSize(1920, 1080);
+    keys->SetScreenSize(setup.screen.x, setup.screen.y);
     w.AddSubsystem<eng::Ui>(w);
     quit = &w.AddSubsystem<eng::QuitRequest>();
     eng::AddSimulationServices(w);

@@ -25,6 +25,7 @@ struct RaceSetup {
     RaceType type = RaceType::Circuit;
     int laps = 1;
     int opponents = 3;
+    glm::ivec2 screen{1920, 1080};
 };
 
 class RaceScreenWorld {

@@ -1,0 +1,139 @@
+// The race screen laid out on the screens a phone or a desktop gives it: every card of the HUD
+// on the screen, none over another or over the driving controls, and every dialog whole.
+#include "RaceScreenWorld.h"
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using race_ui_test::RaceScreenWorld;
+using race_ui_test::RaceSetup;
+
+struct Box {
+    std::string name;
+    glm::vec2 min, max;
+};
+
+Box BoxOf(const eng::Object& o)
+{
+    const auto corners = o.GetComponent<eng::RectTransform>()->ScreenCorners();
+    Box box{o.name(), corners[0], corners[0]};
+    for (const glm::vec2& c : corners) {
+        box.min = glm::min(box.min, c);
+        box.max = glm::max(box.max, c);
+    }
+    return box;
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    constexpr float kTouch = 1.0f;   // pixels: cards may meet, not cover each other
+    return a.min.x + kTouch < b.max.x && b.min.x + kTouch < a.max.x && a.min.y + kTouch < b.max.y && b.min.y + kTouch < a.max.y;
+}
+
+std::string Describe(const Box& b) { return fmt::format("{} [{:.0f},{:.0f} - {:.0f},{:.0f}]", b.name, b.min.x, b.min.y, b.max.x, b.max.y); }
+
+struct ScreenCase {
+    const char* name;
+    glm::ivec2 size;
+};
+
+class RaceScreenLayoutTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(RaceScreenLayoutTest, HudCardsStayOnScreenApartAndClearOfTheDrivingControls)
+{
+    const glm::vec2 screen = GetParam().size;
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 9, GetParam().size});
+    ASSERT_TRUE(race.StepToGo());
+    race.Step(3);
+    eng::World& world = race.world();
+
+    std::vector<Box> hud;
+    eng::Object* canvas = world.Find("RaceScreen");
+    ASSERT_NE(canvas, nullptr);
+    for (const eng::Object* o : canvas->Descendants()) {
+        if (!o->activeInHierarchy()) continue;
+        const std::string& n = o->name();
+        const bool row = n.rfind("Row ", 0) == 0 && o->parent()->name() == "Standings";
+        if (row || n == "PlaceCard" || n == "LapCard" || n == "PauseButton" || n == "MinimapFrame" || n == "Dial" ||
+            n == "NitroTrack" || n == "NitroIcon") {
+            hud.push_back(BoxOf(*o));
+        }
+    }
+    ASSERT_GE(hud.size(), 17u) << "ten standings rows and seven cards";
+    for (const Box& b : hud) {
+        EXPECT_GE(b.min.x, 0.0f) << Describe(b);
+        EXPECT_GE(b.min.y, 0.0f) << Describe(b);
+        EXPECT_LE(b.max.x, screen.x) << Describe(b);
+        EXPECT_LE(b.max.y, screen.y) << Describe(b);
+    }
+    for (std::size_t i = 0; i < hud.size(); ++i) {
+        for (std::size_t j = i + 1; j < hud.size(); ++j) {
+            EXPECT_FALSE(Overlap(hud[i], hud[j])) << Describe(hud[i]) << " covers " << Describe(hud[j]);
+        }
+    }
+
+    // The driving controls: whatever takes a touch there, short of a whole-screen area.
+    const eng::Object* controls = world.Find("DRV_MobileButtons");
+    if (!controls) GTEST_SKIP() << "no driving controls in this scene";
+    int checked = 0;
+    for (const eng::Object* o : controls->Descendants()) {
+        const auto* graphic = o->GetComponent<eng::Graphic>();
+        if (!o->activeInHierarchy() || !graphic || !graphic->isActiveAndEnabled() || !graphic->raycastTarget) continue;
+        const Box control = BoxOf(*o);
+        const glm::vec2 extent = control.max - control.min;
+        if (extent.x * extent.y > 0.25f * screen.x * screen.y) continue;
+        ++checked;
+        for (const Box& b : hud) EXPECT_FALSE(Overlap(b, control)) << Describe(b) << " covers the control " << Describe(control);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_P(RaceScreenLayoutTest, EveryDialogFitsWhole)
+{
+    const glm::vec2 screen = GetParam().size;
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 9, GetParam().size});
+    race.Step(3);
+    eng::World& world = race.world();
+    std::vector<eng::Object*> dialogs;
+    for (const char* canvas : {"RaceScreen", "RaceScreenPanels"}) {
+        for (eng::Object* o : world.Find(canvas)->Descendants()) {
+            if (o->name() == "Dialog" || o->name() == "AdvertWarning" || o->name() == "ReplayBar") dialogs.push_back(o);
+        }
+    }
+    ASSERT_EQ(dialogs.size(), 7u) << "grid, replay, pause, results, knock-out, advert notice, quit";
+    for (eng::Object* dialog : dialogs) {
+        // Shown one at a time, as the race shows them.
+        std::vector<eng::Object*> opened;
+        for (eng::Object* o = dialog; o; o = o->parent()) {
+            if (!o->activeSelf()) {
+                o->SetActive(true);
+                opened.push_back(o);
+            }
+        }
+        race.Step();
+        const Box b = BoxOf(*dialog);
+        const std::string where = dialog->parent()->name() + "/" + Describe(b);
+        EXPECT_GE(b.min.x, 0.0f) << where;
+        EXPECT_GE(b.min.y, 0.0f) << where;
+        EXPECT_LE(b.max.x, screen.x) << where;
+        EXPECT_LE(b.max.y, screen.y) << where;
+        for (eng::Object* o : opened) o->SetActive(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RaceScreenLayoutTest,
+                         ::testing::Values(ScreenCase{"Landscape16by9", {1920, 1080}}, ScreenCase{"Landscape19by9", {2340, 1080}},
+                                           ScreenCase{"Portrait9by19", {1080, 2340}}, ScreenCase{"SmallPortrait", {540, 1170}},
+                                           ScreenCase{"Tablet4by3", {1440, 1080}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
+
+} // namespace
