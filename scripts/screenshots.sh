@@ -42,17 +42,17 @@ play() {
     squeeze "$out/$file"
 }
 
-# An input script that presses the camera key (C) `presses` times from `from` seconds on, then
-# lets the game run on.
-camera_script() {   # camera_script FILE PRESSES FROM
-    local file="$1" presses="$2" from="$3"
+# An input script that taps the on-screen view button (at X,Y pixels from the bottom left)
+# `taps` times from `from` seconds on, then lets the game run on.
+camera_script() {   # camera_script FILE TAPS FROM X Y
+    local file="$1" taps="$2" from="$3" x="$4" y="$5"
     local dt=0.016666668 lead
     lead=$(awk -v s="$from" -v dt="$dt" 'BEGIN { printf "%d", s / dt }')
     {
         printf '{"format": "racer-input", "version": 1, "frames": [{"dt": %s, "repeat": %d}' "$dt" "$lead"
-        for ((k = 0; k < presses; ++k)); do
-            printf ', {"dt": %s, "events": [{"type": "keyDown", "key": "C"}]}' "$dt"
-            printf ', {"dt": %s, "events": [{"type": "keyUp", "key": "C"}], "repeat": 6}' "$dt"
+        for ((k = 0; k < taps; ++k)); do
+            printf ', {"dt": %s, "events": [{"type": "fingerDown", "finger": 1, "x": %s, "y": %s}], "repeat": 2}' "$dt" "$x" "$y"
+            printf ', {"dt": %s, "events": [{"type": "fingerUp", "finger": 1, "x": %s, "y": %s}], "repeat": 6}' "$dt" "$x" "$y"
         done
         printf ']}\n'
     } > "$file"
@@ -76,14 +76,15 @@ fi
 
 # The race as played: 16:9 and a tall phone (19.5:9), modest sizes for the software renderer.
 [ "$set_wanted" = view ] && { wait; ls -l "$out"; exit 0; }
-modes=(chase hood wheel fixed cinematic)   # the player camera's views in the order C steps through them
-for screen in wide:960x540 tall:432x936; do
-    name=${screen%%:*} frame=${screen#*:}
+modes=(chase hood wheel fixed cinematic)   # the player camera's views in the order the view button steps through them
+# name:size:x,y of the view button's centre on that screen (where the driving controls lay it out)
+for screen in wide:960x540:154,224 tall:432x936:69,101; do
+    IFS=: read -r name frame button <<< "$screen"
     race=(--track Coastway --type Circuit --laps 1 --opponents 5 --difficulty Medium --vehicle 0)
     queue play "play-$name-grid.png" "$frame" 2.0 "${race[@]}" --autodrive
     queue play "play-$name-countdown.png" "$frame" 5.4 "${race[@]}" --autodrive
     for ((m = 0; m < ${#modes[@]}; ++m)); do
-        camera_script "$scratch/camera-$name-$m.json" "$m" 18
+        camera_script "$scratch/camera-$name-$m.json" "$m" 18 "${button%,*}" "${button#*,}"
         queue play "play-$name-race-${modes[$m]}.png" "$frame" 20 "${race[@]}" --autodrive --script "$scratch/camera-$name-$m.json"
     done
     # Nobody at the wheel: the player stays on the grid and is the first one out.

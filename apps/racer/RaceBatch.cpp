@@ -49,8 +49,8 @@ bool WriteAll(int fd, std::string_view bytes)
 
 // One worker process: reads seed positions from `tasks`, races each, writes its JSON line to
 // `results`. Ends when `tasks` closes.
-[[noreturn]] void Work(const eng::Resources& resources, const RaceOptions& options, HeadlessRaceSetup setup,
-                       const std::vector<std::uint64_t>& seeds, int tasks, int results)
+void RaceEach(const eng::Resources& resources, const RaceOptions& options, HeadlessRaceSetup setup,
+              const std::vector<std::uint64_t>& seeds, int tasks, int results)
 {
     std::uint32_t position = 0;
     while (read(tasks, &position, sizeof position) == static_cast<ssize_t>(sizeof position)) {
@@ -67,9 +67,23 @@ bool WriteAll(int fd, std::string_view bytes)
             line = failed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         }
         line += '\n';
-        if (!WriteAll(results, line)) break;
+        if (!WriteAll(results, line)) return;
     }
-    _exit(0);   // the parent's buffers and statics are the parent's to flush and tear down
+}
+
+// One worker process: reads seed positions from `tasks`, races each, writes its JSON line to
+// `results`. Ends when `tasks` closes, and never returns into the parent's code: whatever happens,
+// it ends here (a race that throws is reported by the parent as lost).
+[[noreturn]] void Work(const eng::Resources& resources, const RaceOptions& options, const HeadlessRaceSetup& setup,
+                       const std::vector<std::uint64_t>& seeds, int tasks, int results)
+{
+    int status = 0;
+    try {
+        RaceEach(resources, options, setup, seeds, tasks, results);
+    } catch (...) {
+        status = 1;
+    }
+    _exit(status);   // the parent's buffers and statics are the parent's to flush and tear down
 }
 
 struct Worker {

@@ -13,6 +13,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kMinimapSearchFrames = 15;
+
+} // namespace
+
 void CameraManager::OnCreate()
 {
     instance = this;
@@ -104,7 +110,11 @@ void CameraManager::Update()
 {
     eng::Camera* minimap = minimapCamera.Get();
     if (!minimap) return;
-    if (!minimapImage) ShowMinimapOnTheHud(*minimap);
+    // Looked for at once and then now and then, not every frame: a scene may have no minimap image.
+    if (!minimapImage && --minimapSearchIn <= 0) {
+        minimapSearchIn = kMinimapSearchFrames;
+        ShowMinimapOnTheHud(*minimap);
+    }
     if (!RaceManager::instance) return;
     const bool racing = RaceManager::instance->_raceState == RaceState::Racing;
     if (minimap->enabled() != racing) minimap->SetEnabled(racing);
@@ -116,7 +126,10 @@ void CameraManager::ShowMinimapOnTheHud(eng::Camera& minimap)
     if (!minimap.targetTexture) return;
     for (eng::UiImage* image : world().FindObjectsOfType<eng::UiImage>(true)) {
         if (image->object().name() != RaceCameraRigs::kMinimapImage) continue;
+        // The image's own colour is the placeholder shown until the map comes; the map brings
+        // its own translucent ground.
         image->sprite = minimap.targetTexture;
+        image->color = {1.0f, 1.0f, 1.0f, 1.0f};
         minimapImage = image;
         return;
     }

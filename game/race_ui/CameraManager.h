@@ -53,4 +53,5 @@ private:
     void ShowMinimapOnTheHud(eng::Camera& minimap);
 
     eng::Handle<eng::UiImage> minimapImage;   // the HUD's image the minimap camera draws into
+    int minimapSearchIn = 0;                  // frames until the image is looked for again
 };

@@ -283,10 +283,12 @@ void BuildControls(eng::World& world)
     auto& kit = root.AddComponent<MobileControlManager>();
     kit.touchPanel = &touchPanel;
     kit.tiltPanel = &tiltPanel;
-    // Above the tallest steering control (the wheel), clear of the thumb.
+    // Above the tallest steering control (the wheel), clear of the thumb, and right of the
+    // standings column, whose last rows reach down this far with a full grid.
     constexpr float kitHeight = kBottom + 380.0f + kGap;
-    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kSide, kitHeight});
-    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, {kSide + 108.0f + kGap, kitHeight});
+    constexpr float kitLeft = kSide + 370.0f;
+    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kitLeft, kitHeight});
+    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, {kitLeft + 108.0f + kGap, kitHeight});
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 #include "engine/resources/SceneFiles.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreService.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiImage.h"
 #include "game/common/StoredKeys.h"
@@ -37,9 +35,8 @@ const eng::Resources& Assets()
     return resources;
 }
 
-// Coastway in a world that shows the race (input and the Ui service beside the simulation), with
-// the HUD's minimap image standing in for the HUD, one frame in: the grid is spawned and the
-// countdown has begun.
+// Coastway in a world that shows the race (input and the Ui service beside the simulation), one
+// frame in: the grid is spawned, the race screen laid out and the countdown begun.
 class ShownTrackTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,13 +54,11 @@ protected:
         AddTrackScenes(world, Assets());
         const eng::Status loaded = world.LoadSceneNow("Coastway");
         ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
-        eng::Object& hud = world.CreateObject("HUD");
-        hud.AddComponent<eng::RectTransform>();
-        hud.AddComponent<eng::Canvas>();
-        eng::Object& map = world.CreateObject(RaceCameraRigs::kMinimapImage, &hud);
-        map.AddComponent<eng::RectTransform>().Place({1.0f, 0.0f}, {-200.0f, 200.0f}, {300.0f, 300.0f});
-        minimapImage = &map.AddComponent<eng::UiImage>();
         world.Step(1);
+        for (eng::UiImage* image : world.FindObjectsOfType<eng::UiImage>(true)) {
+            if (image->object().name() == RaceCameraRigs::kMinimapImage) minimapImage = image;
+        }
+        ASSERT_NE(minimapImage, nullptr) << "the race screen lays out its minimap image";
         cameras = CameraManager::instance;
         ASSERT_NE(cameras, nullptr);
         ASSERT_NE(RaceManager::instance, nullptr);

@@ -144,11 +144,14 @@ protected:
 
     // Drives the player's car with the on-screen controls until the results show or `seconds`
     // pass: the gas held by one finger while another holds the arrow towards the road ahead, off
-    // the gas and on the brake for a sharp bend at speed. Returns whether the results showed.
+    // the gas and on the brake for a sharp bend at speed, and, stuck against a wall for three
+    // seconds, a tap on the button that puts the car back on the road. Returns whether the
+    // results showed.
     bool DriveToTheResults(double seconds)
     {
         const glm::vec2 gas = Centre("Gas"), brake = Centre("Brake"), left = Centre("Left"), right = Centre("Right");
         int steering = 0;         // -1 left, 0 none, 1 right
+        int stuck = 0;            // frames without moving
         bool onGas = false;
         bool onBrake = false;
         const auto frames = static_cast<int>(seconds / kFrame);
@@ -158,6 +161,15 @@ protected:
                 return true;
             }
             const Decision wanted = Decide();
+            stuck = wanted.speedKmh < 3.0f && RaceManager::instance->_raceState == RaceState::Racing ? stuck + 1 : 0;
+            if (stuck > 180) {
+                Play({Release(onGas, onBrake, steering, gas, brake, left, right)});
+                onGas = onBrake = false;
+                steering = 0;
+                Tap("Respawn");
+                stuck = 0;
+                continue;
+            }
             eng::InputTimeline::Frame frame;
             const auto press = [&](bool& held, bool want, int finger, glm::vec2 at) {
                 if (held == want) return;
@@ -180,6 +192,7 @@ protected:
         bool gas = false;
         bool brake = false;
         int steer = 0;
+        float speedKmh = 0.0f;
     };
 
     // What a driver looking 35 m up the racing line would do.
@@ -207,6 +220,7 @@ protected:
         const eng::Rigidbody* body = player->GetComponent<eng::Rigidbody>();
         const float speedKmh = body ? glm::length(body->velocity()) * 3.6f : 0.0f;
         const bool sharp = std::abs(angle) > 0.45f && speedKmh > 70.0f;
+        d.speedKmh = speedKmh;
         d.gas = !sharp;
         d.brake = sharp;
         d.steer = angle > 0.06f ? 1 : angle < -0.06f ? -1 : 0;
