@@ -10,6 +10,10 @@ cmake --build --preset release --parallel "$(nproc)" --target racer
 if [ $# -gt 0 ]; then
     exec build/release/apps/racer/racer "$@"
 fi
-# No window yet: the main job is a whole race headless, with the standings printed.
+# With a display the main job is the game; without one, a whole race headless, its standings printed.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec build/release/apps/racer/racer
+fi
+echo "run.sh: no display; racing headless instead (racer race)" >&2
 exec build/release/apps/racer/racer race --track Coastway --type Circuit --laps 2 --opponents 5 \
     --difficulty Hard --seed 1

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Renders the fixed set of screenshots shown in the README into docs/screenshots/: every track
-# from the chase position on the grid and mid-race, and a close-up of every vehicle. Offscreen,
-# so it needs no display; pngquant keeps each file small.
+# from the chase position on the grid and mid-race and a close-up of every vehicle (`racer view`),
+# and the race as the player has it (`racer play`): the starting grid, the countdown, mid-race
+# with the HUD in every camera mode, the knock-out screen and the results, each at 16:9 and at a
+# tall phone's ratio. Offscreen, so it needs no display; pngquant keeps each file small.
+#   scripts/screenshots.sh [all|view|play]   (default all: both sets)
 set -euo pipefail
+set_wanted="${1:-all}"
+case "$set_wanted" in all | view | play) ;; *) echo "usage: $0 [all|view|play]" >&2; exit 2 ;; esac
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
@@ -14,26 +19,76 @@ out=docs/screenshots
 size=1280x720
 quality=Medium   # llvmpipe draws it in about a second a frame
 mkdir -p "$out"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+squeeze() { pngquant --force --skip-if-larger --quality 70-95 --output "$1" -- "$1" || true; }
 
 shoot() {   # shoot FILE SECONDS ARGS...: one frame of `racer view` at that time, then squeezed
     local file="$1" at="$2"
     shift 2
     "$racer" view --offscreen --size "$size" --quality "$quality" --no-overlay "$@" --shot "$out/$file" --at "$at"
-    pngquant --force --skip-if-larger --quality 70-95 --output "$out/$file" -- "$out/$file" || true
+    squeeze "$out/$file"
+}
+
+# play FILE SIZE SECONDS ARGS...: one frame of the game itself, in a store of its own. Only the
+# last quarter second before the picture is drawn, so each picture is a run of its own.
+play() {
+    local file="$1" frame="$2" at="$3"
+    shift 3
+    local store="$scratch/${file%.png}.db"
+    rm -f "$store"
+    "$racer" play --store "$store" --offscreen --size "$frame" --quality "$quality" "$@" --shot "$out/$file" --at "$at"
+    squeeze "$out/$file"
+}
+
+# An input script that presses the camera key (C) `presses` times from `from` seconds on, then
+# lets the game run on.
+camera_script() {   # camera_script FILE PRESSES FROM
+    local file="$1" presses="$2" from="$3"
+    local dt=0.016666668 lead
+    lead=$(awk -v s="$from" -v dt="$dt" 'BEGIN { printf "%d", s / dt }')
+    {
+        printf '{"format": "racer-input", "version": 1, "frames": [{"dt": %s, "repeat": %d}' "$dt" "$lead"
+        for ((k = 0; k < presses; ++k)); do
+            printf ', {"dt": %s, "events": [{"type": "keyDown", "key": "C"}]}' "$dt"
+            printf ', {"dt": %s, "events": [{"type": "keyUp", "key": "C"}], "repeat": 6}' "$dt"
+        done
+        printf ']}\n'
+    } > "$file"
 }
 
 # Software GL draws about a frame a second: a few pictures at once.
 parallel="${JOBS:-3}"
 queue() {
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
-    shoot "$@" &
+    "$@" &
 }
+if [ "$set_wanted" != play ]; then
 for track in $("$racer" race --list-tracks); do
-    queue "$track-grid.png" 1.5 --track "$track" --camera chase
-    queue "$track-race.png" 12 --track "$track" --camera chase
+    queue shoot "$track-grid.png" 1.5 --track "$track" --camera chase
+    queue shoot "$track-race.png" 12 --track "$track" --camera chase
 done
 for vehicle in $("$racer" dyno --list); do
-    queue "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
+    queue shoot "vehicle-$vehicle.png" 1.0 --track Coastway --vehicle "$vehicle" --opponents 0 --camera closeup
+done
+fi
+
+# The race as played: 16:9 and a tall phone (19.5:9), modest sizes for the software renderer.
+[ "$set_wanted" = view ] && { wait; ls -l "$out"; exit 0; }
+modes=(chase hood wheel fixed cinematic)   # the player camera's views in the order C steps through them
+for screen in wide:960x540 tall:432x936; do
+    name=${screen%%:*} frame=${screen#*:}
+    race=(--track Coastway --type Circuit --laps 1 --opponents 5 --difficulty Medium --vehicle 0)
+    queue play "play-$name-grid.png" "$frame" 2.0 "${race[@]}" --autodrive
+    queue play "play-$name-countdown.png" "$frame" 5.4 "${race[@]}" --autodrive
+    for ((m = 0; m < ${#modes[@]}; ++m)); do
+        camera_script "$scratch/camera-$name-$m.json" "$m" 18
+        queue play "play-$name-race-${modes[$m]}.png" "$frame" 20 "${race[@]}" --autodrive --script "$scratch/camera-$name-$m.json"
+    done
+    # Nobody at the wheel: the player stays on the grid and is the first one out.
+    queue play "play-$name-knockout.png" "$frame" 42 --track Ridgeback --type Elimination --opponents 3 --difficulty Medium
+    queue play "play-$name-results.png" "$frame" 150 --track Ridgeback --type Circuit --laps 1 --opponents 3 --difficulty Hard --autodrive
 done
 wait
 ls -l "$out"

@@ -2,7 +2,6 @@
 
 #include "AutoDrive.h"
 #include "RaceSetupOptions.h"
-#include "StandInRaceCamera.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -172,12 +171,11 @@ int RunPlay(const eng::Resources& resources, const PlayOptions& options, const e
     world.AddScene("Empty", nullptr);
     world.AddScene(std::string(kMenuScene), EndAtTheMenu);
     SceneLooks::AddTrackScenes(world, resources);
-    // Every build of a track (the first and each restart) gets these.
+    // Every build of a track (the first and each restart) gets the computer at the player's wheel.
     eng::Event<eng::Scene&>::Scoped eachRace(world.sceneLoaded, [&world, autodrive = options.autodrive](eng::Scene& scene) {
-        if (scene.name() == kMenuScene || scene.name() == "Empty") return;
-        eng::Object& helpers = world.CreateObject("PlayHelpers");
-        helpers.AddComponent<StandInRaceCamera>();
-        if (autodrive) helpers.AddComponent<AutoDrive>();
+        if (autodrive && scene.name() != kMenuScene && scene.name() != "Empty") {
+            world.CreateObject("AutoDrive").AddComponent<AutoDrive>();
+        }
     });
     struct LeaveTrack {
         eng::World& world;

@@ -386,11 +386,17 @@ struct Engine {
         std::vector<RayTriangle> triangles;   // in the tree's leaf order
     };
     std::vector<LayerTriangles> triangleLayers;
-    RayTree objectTree;
+    // The other statics, the triggers apart: most rays pass through triggers, and the brake
+    // zones and nitro strips lie all along the road under every wheel.
+    struct ObjectRays {
+        RayTree tree;
+        std::vector<RayObject> objects;   // in the tree's leaf order
+    };
+    ObjectRays solidObjects;
+    ObjectRays triggerObjects;
     // Object::LayerChanges() when the triangle trees were last known to match their colliders'
     // layers; a change anywhere since sends the next ray to check.
     std::uint64_t triangleLayersSeen = 0;
-    std::vector<RayObject> rayObjects;       // in the object tree's leaf order
     std::vector<ColliderRecord*> looseTriangleStatics;
     std::vector<ColliderRecord*> looseObjectStatics;
     bool triangleRaysStale = false;

@@ -250,12 +250,15 @@ void CastRay(Engine& engine, RayQuery& ray)
             limit = ray.Limit();
         });
     }
-    engine.objectTree.Walk(from, to, limit, [&](std::uint32_t k) {
-        const RayObject& entry = engine.rayObjects[k];
-        if (!entry.record->inRayTree) return;
-        ray.Visit(entry.object);
-        limit = ray.Limit();
-    });
+    for (const Engine::ObjectRays* group : {&engine.solidObjects, &engine.triggerObjects}) {
+        if (group == &engine.triggerObjects && !ray.filter.triggers) continue;
+        group->tree.Walk(from, to, limit, [&](std::uint32_t k) {
+            const RayObject& entry = group->objects[k];
+            if (!entry.record->inRayTree) return;
+            ray.Visit(entry.object);
+            limit = ray.Limit();
+        });
+    }
     for (const auto* loose : {&engine.looseTriangleStatics, &engine.looseObjectStatics}) {
         for (ColliderRecord* record : *loose) {
             if (!record->staticInWorld) continue;
@@ -538,10 +541,12 @@ void Engine::BuildObjectRays()
 {
     objectRaysStale = false;
     looseObjectStatics.clear();
-    objectTree.Clear();
     objectBoundsLo = glm::vec3(std::numeric_limits<float>::max());
     objectBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
-    std::vector<RayObject> found;
+    std::vector<RayObject> solid;
+    std::vector<RayObject> triggers;
+    solidObjects.tree.Clear();
+    triggerObjects.tree.Clear();
     const auto add = [&](ColliderRecord& record, btCollisionObject& object) {
         btVector3 lo, hi;
         object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
@@ -550,7 +555,8 @@ void Engine::BuildObjectRays()
         objectBoundsLo = glm::min(objectBoundsLo, low);
         objectBoundsHi = glm::max(objectBoundsHi, high);
         Pad(low, high);
-        objectTree.Add(static_cast<std::uint32_t>(found.size()), low, high);
+        std::vector<RayObject>& found = record.isTrigger ? triggers : solid;
+        (record.isTrigger ? triggerObjects : solidObjects).tree.Add(static_cast<std::uint32_t>(found.size()), low, high);
         found.push_back({&record, &object});
     };
     for (const auto& owned : colliders) {
@@ -564,10 +570,12 @@ void Engine::BuildObjectRays()
             for (auto& tile : record->tiles) add(*record, *tile->object);
         }
     }
-    objectTree.Build();
-    rayObjects.clear();
-    rayObjects.reserve(found.size());
-    for (const std::uint32_t k : objectTree.order()) rayObjects.push_back(found[k]);
+    for (auto [group, found] : {std::pair{&solidObjects, &solid}, std::pair{&triggerObjects, &triggers}}) {
+        group->tree.Build();
+        group->objects.clear();
+        group->objects.reserve(found->size());
+        for (const std::uint32_t k : group->tree.order()) group->objects.push_back((*found)[k]);
+    }
 }
 
 std::optional<QueryHit> Engine::SphereSweep(glm::vec3 from, glm::vec3 to, float radius, const QueryFilter& filter)

@@ -575,6 +575,18 @@ void GlBackend::DrawTexts(Renderer& renderer, const Camera& camera, const glm::m
             m[3] = glm::vec4(t.position(), 1.0f);
             return m;
         }();
+        if (text->shadowColor.a > 0.0f) {
+            // The shadow first: texts do not write depth, so the text itself lands on top.
+            const float o = text->shadowOffset * text->characterSize;
+            const glm::mat4 below = glm::translate(glm::mat4(1.0f), glm::vec3(model[0]) * o - glm::vec3(model[1]) * o) * model;
+            scratch.clear();
+            scratchIndices.clear();
+            font.Layout(text->text, text->characterSize, below, scratch, scratchIndices);
+            if (scratchIndices.empty()) continue;
+            glUniform4fv(p.Uniform("u_color"), 1, glm::value_ptr(text->shadowColor));
+            stream.Draw(scratch, scratchIndices, {3, 2});
+            ++stats.drawCalls;
+        }
         scratch.clear();
         scratchIndices.clear();
         font.Layout(text->text, text->characterSize, model, scratch, scratchIndices);

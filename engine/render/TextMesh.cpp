@@ -7,7 +7,7 @@ namespace eng {
 
 TextMesh::TextMesh(const TextMesh& other)
     : Component(other), text(other.text), color(other.color), characterSize(other.characterSize),
-      faceCamera(other.faceCamera)
+      faceCamera(other.faceCamera), shadowColor(other.shadowColor), shadowOffset(other.shadowOffset)
 {
 }
 

@@ -21,6 +21,10 @@ public:
     glm::vec4 color{1.0f};
     float characterSize = 0.5f;   // metres from the top of a line to the next
     bool faceCamera = false;
+    /// A drop shadow drawn just below and to the right of the text, for text over a bright sky:
+    /// none while its alpha is 0.
+    glm::vec4 shadowColor{0.0f};
+    float shadowOffset = 0.06f;   // of the character size
 
 protected:
     void OnEnable() override;

@@ -49,7 +49,7 @@ void DRV_ContactSparkles::CreatePool(int sets)
     for (eng::Object* child : parent->Descendants()) {
         if (auto* system = child->GetComponent<eng::ParticleSystem>()) contactSparkeList.emplace_back(system);
     }
-    if (!contactSparkeList.empty() || car.maximumContactSparkle < 1) return;
+    if (!contactSparkeList.empty() || car.maximumContactSparkle < 1 || car.settings().dontUseAnyParticleEffects) return;
     for (int k = 0; k < sets * car.maximumContactSparkle; ++k) {
         eng::Object* made = MakeSparkle(*parent);
         if (!made) return;

@@ -10,7 +10,7 @@
 // The sparkles a vehicle throws where it scrapes or hits something: a pool of particle systems
 // under its "All Contact Particles", `maximumContactSparkle` of them, and as many again when the
 // vehicle takes damage. The systems are the settings' `contactParticles` template, or the game's
-// own spark shower when the settings name none.
+// own spark shower when the settings name none; none at all with `dontUseAnyParticleEffects`.
 class DRV_ContactSparkles : public eng::Component {
 public:
     static constexpr std::string_view kSparkleName = "Contact Sparkle";

@@ -73,7 +73,8 @@ void VehicleEffects::FitDrawnBody(eng::Object& body)
         }
     }
 
-    if (!object().Find(kExhaust)) {
+    const auto* car = object().GetComponent<DRV_CarControllerV3>();
+    if (!object().Find(kExhaust) && car && !car->settings().dontUseAnyParticleEffects) {
         const eng::Bounds& box = renderer->mesh->bounds();
         eng::Object& pipe = world().CreateObject(kExhaust, &object());
         const eng::Vec3 local{box.min.x * kPipeAcross, box.min.y + kPipeHeight, box.min.z - kPipeOut};

@@ -43,6 +43,11 @@ void CameraManager::TakeTheOnlyListener()
 {
     eng::Object& holder = world().CreateObject("AudioListener");
     audioListener = &holder.AddComponent<eng::AudioListener>();
+    RemoveOtherListeners();
+}
+
+void CameraManager::RemoveOtherListeners()
+{
     for (eng::AudioListener* other : world().FindObjectsOfType<eng::AudioListener>(true)) {
         if (other != audioListener.Get()) world().DestroyImmediate(*other);
     }
@@ -68,6 +73,8 @@ void CameraManager::Activate(eng::Camera* chosen)
         if (eng::Camera* camera = listed.Get(); camera && camera != chosen) camera->SetEnabled(false);
     }
     chosen->SetEnabled(true);
+    // One pair of ears: a listener something brought in since is not heard beside this one.
+    RemoveOtherListeners();
     if (eng::AudioListener* listener = audioListener.Get()) {
         listener->object().SetParent(&chosen->object(), false);
         listener->transform().ResetLocalPose();

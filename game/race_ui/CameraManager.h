@@ -48,6 +48,7 @@ protected:
 private:
     void Activate(eng::Camera* chosen);
     void TakeTheOnlyListener();
+    void RemoveOtherListeners();
     void ListCameras();
     void ShowMinimapOnTheHud(eng::Camera& minimap);
 

@@ -17,8 +17,8 @@
 #include "game/race_ui/DRV_FixedCamera.h"
 #include "game/race_ui/DRV_HoodCamera.h"
 #include "game/race_ui/DRV_WheelCamera.h"
+#include "game/race_ui/PlayerVehicle.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
 
 #include <algorithm>
@@ -41,6 +41,9 @@ constexpr float kCinematicResetFOV = 30.0f;
 constexpr float kNitroHeld = 0.9f;
 constexpr float kFovSpeedKmh = 150.0f;
 constexpr float kCloseInSpeedKmh = 100.0f;   // the chase view is a quarter closer from here on
+// What hides the car is looked for from above its floor: from its origin, on the road surface, the
+// ray would meet the road itself, pull the chase view under it and turn every other view away.
+constexpr float kOcclusionFromHeight = 1.0f;
 constexpr float kImpactThreshold = 5.0f;     // m/s of head-on speed below which a contact does not shake the view
 constexpr float kImpactScale = 30.0f;
 
@@ -115,14 +118,8 @@ void DRV_Camera::RemoveTarget()
 void DRV_Camera::FindPlayerVehicle()
 {
     // The registry aims the rig as it registers the player's vehicle; a rig that came alive after
-    // that, or in a scene whose registry has not seen it yet, finds the vehicle itself.
-    if (const DRV_SceneManager* registry = DRV_SceneManager::Existing(world())) {
-        if (DRV_CarControllerV3* car = registry->activePlayerVehicle.Get()) {
-            SetTarget(car->object());
-            return;
-        }
-    }
-    if (eng::Object* player = world().FindWithTag("Player"); player && player->GetComponent<DRV_CarControllerV3>()) SetTarget(*player);
+    // that, or in a scene whose registry has not seen the vehicle yet, finds it itself.
+    if (DRV_CarControllerV3* car = PlayerVehicle(world())) SetTarget(car->object());
 }
 
 void DRV_Camera::Acquire()
@@ -279,7 +276,7 @@ void DRV_Camera::ChaseView(DRV_CarControllerV3& car)
                               : eng::Lerp(TPSMinimumFOV, TPSMaximumFOV, speedShare) + wobble;
     if (eng::Object* lines = nosParticles.Get(); lines && lines->activeSelf() != nitro) lines->SetActive(nitro);
 
-    if (useOcclusion) PushIn(body.position());
+    if (useOcclusion) PushIn(LookFrom(car));
 }
 
 void DRV_Camera::HoodView(DRV_CarControllerV3& car)
@@ -290,7 +287,7 @@ void DRV_Camera::HoodView(DRV_CarControllerV3& car)
 
 void DRV_Camera::WheelView(DRV_CarControllerV3& car)
 {
-    if (useOcclusion && IsObstacle(car.transform().position())) cameraMode = CameraMode::TPS;
+    if (useOcclusion && IsObstacle(LookFrom(car))) cameraMode = CameraMode::TPS;
 }
 
 void DRV_Camera::FixedView(DRV_CarControllerV3& car)
@@ -298,7 +295,7 @@ void DRV_Camera::FixedView(DRV_CarControllerV3& car)
     DRV_FixedCamera* fixed = fixedCam.Get();
     if (!fixed) return;
     fixed->object().SetParent(nullptr, true);
-    if (useOcclusion && IsObstacle(car.transform().position())) fixed->ChangePosition();
+    if (useOcclusion && IsObstacle(LookFrom(car))) fixed->ChangePosition();
 }
 
 void DRV_Camera::CinematicView(DRV_CarControllerV3& car)
@@ -307,7 +304,7 @@ void DRV_Camera::CinematicView(DRV_CarControllerV3& car)
     if (!cinematic) return;
     cinematic->object().SetParent(nullptr, true);
     targetFieldOfView = cinematic->targetFOV;
-    if (useOcclusion && IsObstacle(car.transform().position())) cameraMode = CameraMode::TPS;
+    if (useOcclusion && IsObstacle(LookFrom(car))) cameraMode = CameraMode::TPS;
 }
 
 void DRV_Camera::TopView(DRV_CarControllerV3& car)
@@ -324,7 +321,7 @@ void DRV_Camera::TopView(DRV_CarControllerV3& car)
     transform().SetRotation(eng::Euler(topCameraAngle));
     if (eng::Object* p = pivot.Get()) p->transform().SetLocalPosition({0.0f, 0.0f, -topCameraDistance});
     // High above, nothing should stand in the way; if a wall or a bridge does, come in front of it.
-    if (useOcclusion) PushIn(body.position());
+    if (useOcclusion) PushIn(LookFrom(car));
 }
 
 // ---------------------------------------------------------------- orbit
@@ -481,6 +478,11 @@ void DRV_Camera::Impact(DRV_CarControllerV3* car, const eng::Collision& collisio
 
 // ---------------------------------------------------------------- obstacles
 
+eng::Vec3 DRV_Camera::LookFrom(const DRV_CarControllerV3& car)
+{
+    return car.transform().TransformPoint({0.0f, kLookFromHeight, 0.0f});
+}
+
 std::uint32_t DRV_Camera::AllButVehicleLayer() const
 {
     const int vehicles = world().layers().NameToLayer(DRV_Settings::Of(world()).DRVLayer);
@@ -499,7 +501,8 @@ std::optional<DRV_Camera::Obstacle> DRV_Camera::ObstacleBetween(eng::Vec3 from, 
     const DRV_CarControllerV3* car = playerCar.Get();
     if (!physics || !car) return std::nullopt;
     const std::optional<eng::RaycastHit> hit =
-        physics->Linecast(from, EyePosition(), mask, eng::QueryTriggers::Ignore, playerRigid.Get());
+        physics->Linecast(from + car->transform().up() * kOcclusionFromHeight, EyePosition(), mask, eng::QueryTriggers::Ignore,
+                          playerRigid.Get());
     if (!hit) return std::nullopt;
     const eng::Collider* collider = hit->collider.Get();
     if (!collider || collider->isTrigger || car->object().IsSelfOrAncestorOf(collider->object())) return std::nullopt;

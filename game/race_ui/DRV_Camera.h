@@ -133,6 +133,12 @@ public:
 
     /// How far a view pulled in front of an obstacle stays from it, metres.
     static constexpr float kObstacleClearance = 0.2f;
+    /// Obstacles are looked for on the line from this high above the vehicle's origin to the eye:
+    /// the origin is at road level, where that line could start inside the road or slip under
+    /// the edge of a barrier; a metre up is inside the body of every car.
+    static constexpr float kLookFromHeight = 1.0f;
+    /// The point inside `car` the view's obstacle tests start from.
+    static eng::Vec3 LookFrom(const DRV_CarControllerV3& car);
 
 protected:
     void OnCreate() override;

@@ -7,8 +7,8 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/race_ui/PlayerVehicle.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_SceneManager.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ constexpr float kWallClearance = 0.3f;
 
 void DRV_CinematicCamera::LateUpdate()
 {
-    const DRV_SceneManager* registry = DRV_SceneManager::Existing(world());
-    const DRV_CarControllerV3* car = registry ? registry->activePlayerVehicle.Get() : nullptr;
+    const DRV_CarControllerV3* car = PlayerVehicle(world());
     if (!car) return;
     const float dt = world().time().deltaTime();
     const eng::Vec3 target = car->transform().position();

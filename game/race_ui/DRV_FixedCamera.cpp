@@ -4,8 +4,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/race_ui/PlayerVehicle.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
-#include "game/vehicle/DRV_SceneManager.h"
+
+#include <optional>
 
 namespace {
 
@@ -16,8 +19,7 @@ constexpr float kWallClearance = 0.6f;
 
 DRV_CarControllerV3* DRV_FixedCamera::PlayerCar() const
 {
-    const DRV_SceneManager* registry = DRV_SceneManager::Existing(world());
-    return registry ? registry->activePlayerVehicle.Get() : nullptr;
+    return PlayerVehicle(world());
 }
 
 void DRV_FixedCamera::ChangePosition()
@@ -34,10 +36,26 @@ void DRV_FixedCamera::ChangePosition()
     eng::PhysicsWorld* physics = world().GetSubsystem<eng::PhysicsWorld>();
     if (physics) {
         const auto* rigid = car->GetComponent<eng::Rigidbody>();
-        // Never behind a wall or inside one: the spot comes in along the line from the car.
-        if (auto wall = physics->Linecast(from, spot + eng::Up, eng::Layers::kAll, eng::QueryTriggers::Ignore, rigid)) {
-            spot = wall->point + wall->normal * kWallClearance - eng::Up;
+        // Never behind a wall or inside one: the spot comes in along the line from the car. Other
+        // cars do not count (they move on), and a spot that would come closer than halfway keeps
+        // to the other side of the road instead.
+        const auto wallBefore = [&](eng::Vec3 to) -> std::optional<eng::RaycastHit> {
+            const eng::Vec3 line = to - from;
+            for (const eng::RaycastHit& hit : physics->RaycastAll(from, line, eng::Magnitude(line), eng::Layers::kAll,
+                                                                  eng::QueryTriggers::Ignore, rigid)) {
+                if (!hit.rigidbody) return hit;
+            }
+            return std::nullopt;
+        };
+        std::optional<eng::RaycastHit> wall = wallBefore(spot + eng::Up);
+        if (wall && wall->distance < 0.5f * aheadDistance) {
+            const eng::Vec3 across = body.position() + forward * aheadDistance + right * (side * sideOffset);
+            if (const std::optional<eng::RaycastHit> other = wallBefore(across + eng::Up); !other || other->distance > wall->distance) {
+                spot = across;
+                wall = other;
+            }
         }
+        if (wall) spot = wall->point + wall->normal * kWallClearance - eng::Up;
         if (auto ground = physics->Raycast(spot + eng::Up * kGroundProbe, eng::Down, 2.0f * kGroundProbe, eng::Layers::kAll,
                                            eng::QueryTriggers::Ignore, rigid)) {
             spot.y = ground->point.y;
@@ -49,9 +67,12 @@ void DRV_FixedCamera::ChangePosition()
 
 void DRV_FixedCamera::LateUpdate()
 {
+    const bool starting = canTrackNow && !tracking;
+    tracking = canTrackNow;
     if (!canTrackNow) return;
     DRV_CarControllerV3* car = PlayerCar();
     if (!car) return;
+    if (starting) ChangePosition();
     const eng::Vec3 target = car->transform().position();
     const eng::Vec3 toCar = target - transform().position();
     const bool passed = eng::Dot(toCar, car->transform().forward()) > 0.0f && eng::Magnitude(toCar) > 0.5f * aheadDistance;

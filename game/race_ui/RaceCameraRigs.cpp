@@ -45,10 +45,13 @@ using eng::Vec4;
 
 constexpr float kFarClip = 2500.0f;
 constexpr float kPlayerNearClip = 0.1f;   // the hood view sits close to the windscreen
-constexpr float kMinimapHalfHeight = 120.0f;   // metres of track above and below the car on the map
+constexpr float kMinimapHalfHeight = 210.0f;   // metres of track above and below the car on the map
 constexpr float kMinimapCameraLift = 100.0f;   // above the highest route node
-constexpr float kTrackLineWidth = 9.0f;        // metres
-constexpr float kTrackEdgeWidth = 15.0f;       // the dark edge round the line
+constexpr float kTrackLineWidth = 14.0f;       // metres
+constexpr float kTrackEdgeWidth = 24.0f;       // the dark edge round the line
+constexpr float kPlayerMarkerLength = 40.0f;   // metres on the map: a few pixels of a small corner
+constexpr float kOpponentMarkerRadius = 12.0f;
+constexpr float kMarkerRim = 5.0f;
 
 // LOOK.md's palette, linear: the game's warm accent marks the player, white the others.
 constexpr Vec4 kAccent{1.0f, 0.23f, 0.05f, 1.0f};
@@ -292,6 +295,7 @@ eng::TextMesh& Line(eng::World& world, eng::Object& label, std::string_view name
     auto& text = line.AddComponent<eng::TextMesh>();
     text.characterSize = size;
     text.color = colour;
+    text.shadowColor = {0.0f, 0.0f, 0.0f, 0.75f};   // white on a bright sky needs an edge
     return text;
 }
 
@@ -313,12 +317,11 @@ eng::Object& PointerTemplate(eng::World& world, std::string_view name, bool play
     // A dark rim round a bright shape reads on both the dark map and the light track line.
     eng::MeshData mesh;
     if (player) {
-        std::vector<Vec3> rim = Arrow(17.0f);
-        Merge(mesh, Flat(rim, kOutline, 0.0f));
-        Merge(mesh, Flat(Arrow(12.0f), kAccent, 0.3f));
+        Merge(mesh, Flat(Arrow(kPlayerMarkerLength + 2.0f * kMarkerRim), kOutline, 0.0f));
+        Merge(mesh, Flat(Arrow(kPlayerMarkerLength), kAccent, 0.3f));
     } else {
-        Merge(mesh, Flat(Circle(6.5f, 20), kOutline, 0.0f));
-        Merge(mesh, Flat(Circle(4.5f, 20), kOpponent, 0.3f));
+        Merge(mesh, Flat(Circle(kOpponentMarkerRadius + kMarkerRim, 24), kOutline, 0.0f));
+        Merge(mesh, Flat(Circle(kOpponentMarkerRadius, 24), kOpponent, 0.3f));
     }
     AddMapShape(marker, std::move(mesh), layer);
     // The player's marker stands above the others where they overlap.
@@ -382,7 +385,7 @@ void AddViewpoints(eng::Object& vehicle)
             }
         }
         eng::Object& point = vehicle.world().CreateObject("WheelCamera", &vehicle);
-        point.transform().SetLocalPosition({body.lower->min.x - 0.18f, wheelY + 0.12f, wheelZ - 0.75f});
+        point.transform().SetLocalPosition({body.lower->min.x - 0.3f, wheelY + 0.3f, wheelZ - 1.1f});
         point.AddComponent<DRV_WheelCamera>();
     }
 }

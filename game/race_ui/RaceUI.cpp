@@ -302,7 +302,7 @@ void RaceUI::FillStartingGrid()
     for (std::size_t a = 0; a < startingGrid.size(); ++a) race_ui::ShowParentOf(startingGrid[a].position, a < filled);
 }
 
-void RaceUI::RefreshStandings(const Statistics& player_)
+void RaceUI::RefreshStandings(const Statistics& racerShown)
 {
     const RankManager* standings = RankManager::instance;
     std::vector<RacerInfoUI>& rows = racingUI.inRaceStandings;
@@ -313,7 +313,7 @@ void RaceUI::RefreshStandings(const Statistics& player_)
         if (!racer) return;   // a pass that stopped early reveals nothing
         RacerInfoUI& row = rows[a];
         Write(row.name, racer->racerDetails.racerName);
-        const eng::Vec4 colour = racer == &player_ ? racingUI.playerColor : racingUI.normalColor;
+        const eng::Vec4 colour = racer == &racerShown ? racingUI.playerColor : racingUI.normalColor;
         race_ui::Colour(row.position, colour);
         race_ui::Colour(row.name, colour);
     }

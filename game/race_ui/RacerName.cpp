@@ -17,6 +17,11 @@
 namespace {
 
 constexpr float kFadeMetres = 6.0f;   // the label fades out over the last metres of its distance
+// The label grows with its distance from the eye, so it reads about as large at 5 m as at 12 m
+// instead of filling the view of a car right ahead, and shrinks again further off.
+constexpr float kTrueSizeAtMetres = 12.0f;
+constexpr float kSmallestScale = 0.4f;
+constexpr float kLargestScale = 1.6f;
 
 } // namespace
 
@@ -90,7 +95,11 @@ void RacerName::FaceTheView()
     // Turned as the camera is, the text lies flat on the screen, upright whatever the car does.
     const CameraManager* cameras = CameraManager::instance;
     const eng::Camera* view = cameras ? cameras->ActiveCamera() : nullptr;
-    if (view) transform().SetRotation(view->transform().rotation());
+    if (!view) return;
+    transform().SetRotation(view->transform().rotation());
+    const float metres = eng::Distance(view->transform().position(), transform().position());
+    const float scale = eng::Clamp(metres / kTrueSizeAtMetres, kSmallestScale, kLargestScale);
+    transform().SetLocalScale(eng::Vec3(scale));
 }
 
 void RacerName::Fade(float distance)

@@ -30,6 +30,7 @@
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/DrivingControls.h"
 #include "game/race_ui/RaceUI.h"
+#include "game/scenes/RacePresentation.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/scenes/TrackMesh.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
@@ -116,6 +117,7 @@ public:
         world.CreateObject("SoundManager").AddComponent<SoundManager>().Load(SoundManager::kTrackSounds);
         RaceEffects::AddTo(world);
         AddDrivingControls(world);
+        AddRacePresentation(world);
         IgnoreCollisionLayer();
 
         TrackMeshes meshes = BuildTrackMeshes(track, layout);

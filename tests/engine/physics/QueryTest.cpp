@@ -128,6 +128,20 @@ TEST_F(QueryTest, HitNamesTheColliderItsBodyAndItsMaterial)
     EXPECT_NEAR(onGround->normal.y, 1.0f, 1e-5f);
 }
 
+TEST_F(QueryTest, AStaticThatStopsOrStartsBeingATriggerIsMetAsItIsNow)
+{
+    world.Step(1, 0.02f);
+    auto* zone = world.Find("Zone")->GetComponent<eng::BoxCollider>();
+    ASSERT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
+    zone->isTrigger = false;
+    world.Step(1, 0.02f);
+    EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Zone");
+    zone->isTrigger = true;
+    world.Step(1, 0.02f);
+    EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kIgnore, car)), "Near");
+    EXPECT_EQ(NameOf(physics.Raycast(kBehindCar, kAhead, kAny, eng::Layers::kAll, kCollide, car)), "Zone");
+}
+
 TEST_F(QueryTest, RaycastAllListsEveryHitNearestFirst)
 {
     world.Step(1, 0.02f);

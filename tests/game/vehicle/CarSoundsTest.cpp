@@ -12,6 +12,7 @@
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
 #include "game/vehicle/DRV_VehicleSoundService.h"
+#include "game/race/GhostVehicle.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -499,6 +500,23 @@ TEST_F(CarSoundsTest, ReversingBeepsOnlyInReverseAndRisesWithSpeedWhileWindFollo
     Step();
     EXPECT_FALSE(reverse->isPlaying());
     EXPECT_EQ(reverse->volume, 0.0f);
+}
+
+TEST_F(CarSoundsTest, AGhostCopyOfTheCarIsSeenButNeverHeard)
+{
+    DRV_CarControllerV3& car = Spawn("SportsCar");
+    ASSERT_TRUE(AccelerateTo(car, 50.0f, 10.0f));
+    eng::Object& ghost = world().Instantiate(car.object());
+    ghost.AddComponent<GhostVehicle>().StartGhost();
+    const auto* sounds = ghost.GetComponent<DRV_CarSounds>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_FALSE(sounds->enabled());
+    Run(1.0f);
+    for (const eng::AudioSource* source : ghost.GetComponentsInChildren<eng::AudioSource>(true)) {
+        EXPECT_TRUE(source->mute) << source->object().name();
+        EXPECT_FALSE(source->isPlaying()) << source->object().name();
+    }
+    EXPECT_TRUE(SourceNamed(car.object(), "Engine Sound High AudioSource")->isPlaying()) << "the car itself plays on";
 }
 
 } // namespace

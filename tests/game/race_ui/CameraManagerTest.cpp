@@ -1,0 +1,200 @@
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/SimulationServices.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/ResourceCache.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneFiles.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/StoreService.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiImage.h"
+#include "game/common/StoredKeys.h"
+#include "game/race/RaceManager.h"
+#include "game/race_ui/CameraManager.h"
+#include "game/race_ui/DRV_Camera.h"
+#include "game/race_ui/RaceCameraRigs.h"
+#include "game/race_ui/RacerName.h"
+#include "game/race_ui/RacerPointer.h"
+#include "game/scenes/GameComponents.h"
+#include "game/scenes/TrackBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const eng::Resources& Assets()
+{
+    static const eng::Resources resources(RACER_ASSETS_DIR);
+    return resources;
+}
+
+// Coastway in a world that shows the race (input and the Ui service beside the simulation), with
+// the HUD's minimap image standing in for the HUD, one frame in: the grid is spawned and the
+// countdown has begun.
+class ShownTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterGameComponents();
+        store->SetInt(keys::Opponents, 3);
+        store->SetInt(keys::Laps, 1);
+        world.AddSubsystem<eng::ResourceCache>(&Assets());
+        world.AddSubsystem<eng::StoreService>(*store);
+        eng::AddSimulationServices(world);
+        world.AddSubsystem<eng::Input>(world).SetScreenSize(1920, 1080);
+        world.AddSubsystem<eng::Ui>(world);
+        world.AddSubsystem<eng::SceneFiles>(world, Assets());
+        world.AddScene("Empty", nullptr);
+        AddTrackScenes(world, Assets());
+        const eng::Status loaded = world.LoadSceneNow("Coastway");
+        ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
+        eng::Object& hud = world.CreateObject("HUD");
+        hud.AddComponent<eng::RectTransform>();
+        hud.AddComponent<eng::Canvas>();
+        eng::Object& map = world.CreateObject(RaceCameraRigs::kMinimapImage, &hud);
+        map.AddComponent<eng::RectTransform>().Place({1.0f, 0.0f}, {-200.0f, 200.0f}, {300.0f, 300.0f});
+        minimapImage = &map.AddComponent<eng::UiImage>();
+        world.Step(1);
+        cameras = CameraManager::instance;
+        ASSERT_NE(cameras, nullptr);
+        ASSERT_NE(RaceManager::instance, nullptr);
+    }
+    void TearDown() override { (void)world.LoadSceneNow("Empty"); }
+
+    std::vector<eng::AudioListener*> Listeners() const { return world.FindObjectsOfType<eng::AudioListener>(true); }
+    int EnabledSwitchedCameras() const
+    {
+        int n = 0;
+        for (const auto& c : cameras->cameraList) n += c.Get() && c.Get()->isActiveAndEnabled() ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    eng::World world{7};
+    CameraManager* cameras = nullptr;
+    eng::UiImage* minimapImage = nullptr;
+};
+
+TEST_F(ShownTrackTest, TheRaceGetsEveryCameraAndShowsThePlayerCameraFromTheCountdown)
+{
+    ASSERT_TRUE(cameras->startingGridCamera && cameras->playerCamera && cameras->cinematicCamera && cameras->minimapCamera);
+    EXPECT_EQ(cameras->cameraList.size(), 3u);
+    EXPECT_EQ(cameras->ActiveCamera(), cameras->playerCamera.Get());
+    EXPECT_EQ(EnabledSwitchedCameras(), 1);
+
+    world.Step(60);
+    const DRV_Camera* rig = world.FindObjectOfType<DRV_Camera>();
+    ASSERT_NE(rig, nullptr);
+    const eng::Object* player = world.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(rig->playerCar.Get(), nullptr) << "the registry or the rig found the player's car";
+    EXPECT_EQ(&rig->playerCar.Get()->object(), player);
+    const eng::Vec3 eye = cameras->playerCamera.Get()->transform().position();
+    EXPECT_LT(eng::Distance(eye, player->transform().position()), 10.0f);
+    EXPECT_GT(eng::Dot(player->transform().forward(), player->transform().position() - eye), 0.0f) << "from behind the car";
+}
+
+TEST_F(ShownTrackTest, OpponentsGetLabelsAndEveryRacerAPointerOnTheMinimapLayer)
+{
+    const int mapLayer = world.layers().NameToLayer(RaceCameraRigs::kMinimapLayer);
+    ASSERT_GE(mapLayer, 0);
+    EXPECT_EQ(world.FindObjectsOfType<RacerName>(true).size(), 3u);
+    const std::vector<RacerPointer*> pointers = world.FindObjectsOfType<RacerPointer>(true);
+    EXPECT_EQ(pointers.size(), 4u);
+    for (const RacerPointer* pointer : pointers) {
+        for (const eng::Object* part : pointer->object().Descendants()) EXPECT_EQ(part->layer(), mapLayer) << part->name();
+    }
+    EXPECT_FALSE(cameras->playerCamera.Get()->Sees(mapLayer)) << "the player never sees the map's markers in the world";
+    EXPECT_EQ(cameras->minimapCamera.Get()->cullingMask, 1u << mapLayer);
+}
+
+enum class Switch { StartingGrid, Player, Cinematic };
+
+class CameraSwitchTest : public ShownTrackTest, public ::testing::WithParamInterface<Switch> {};
+
+TEST_P(CameraSwitchTest, LeavesOneListenerRidingOnTheEnabledCamera)
+{
+    eng::Object& stray = world.CreateObject("Stray listener");
+    stray.AddComponent<eng::AudioListener>();
+    eng::Camera* chosen = nullptr;
+    switch (GetParam()) {
+    case Switch::StartingGrid:
+        cameras->ActivateStartingGridCamera();
+        chosen = cameras->startingGridCamera.Get();
+        break;
+    case Switch::Player:
+        cameras->ActivatePlayerCamera();
+        chosen = cameras->playerCamera.Get();
+        break;
+    case Switch::Cinematic:
+        cameras->ActivateCinematicCamera();
+        chosen = cameras->cinematicCamera.Get();
+        break;
+    }
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(EnabledSwitchedCameras(), 1);
+    EXPECT_TRUE(chosen->isActiveAndEnabled());
+
+    // A listener a scene brings along is not heard beside the switchboard's own.
+    const eng::Vec3 start = chosen->transform().position();
+    for (int second = 0; second < 6; ++second) {
+        world.Step(60);
+        const std::vector<eng::AudioListener*> listeners = Listeners();
+        ASSERT_EQ(listeners.size(), 1u) << "after " << second + 1 << " s";
+        EXPECT_EQ(listeners.front(), cameras->audioListener.Get());
+        EXPECT_LT(eng::Distance(listeners.front()->transform().position(), chosen->transform().position()), 1e-4f);
+    }
+    if (GetParam() == Switch::Cinematic) {
+        EXPECT_GT(eng::Distance(start, chosen->transform().position()), 1.0f) << "it moved, and the ears with it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CameraSwitchTest, ::testing::Values(Switch::StartingGrid, Switch::Player, Switch::Cinematic),
+                         [](const auto& test) {
+                             switch (test.param) {
+                             case Switch::StartingGrid: return std::string("StartingGrid");
+                             case Switch::Player: return std::string("Player");
+                             case Switch::Cinematic: return std::string("Cinematic");
+                             }
+                             return std::string();
+                         });
+
+TEST_F(ShownTrackTest, TheMinimapDrawsIntoTheHudImageOnlyWhileRacing)
+{
+    eng::Camera* minimap = cameras->minimapCamera.Get();
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_NE(minimap->targetTexture, nullptr);
+    EXPECT_EQ(minimapImage->sprite, minimap->targetTexture) << "the HUD's image shows the minimap camera's texture";
+
+    RaceManager& race = *RaceManager::instance;
+    race._raceState = RaceState::StartingGrid;
+    world.Step(1);
+    EXPECT_FALSE(minimap->enabled());
+    race._raceState = RaceState::Racing;
+    world.Step(1);
+    EXPECT_TRUE(minimap->enabled());
+    race._raceState = RaceState::Complete;
+    world.Step(1);
+    EXPECT_FALSE(minimap->enabled());
+
+    race._raceState = RaceState::Racing;
+    world.Step(30);
+    const eng::Object* player = world.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    const eng::Vec3 above = minimap->transform().position();
+    EXPECT_NEAR(above.x, player->transform().position().x, 1e-3f);
+    EXPECT_NEAR(above.z, player->transform().position().z, 1e-3f);
+    EXPECT_GT(above.y, player->transform().position().y + 50.0f);
+    EXPECT_GT(eng::Dot(minimap->transform().forward(), eng::Down), 0.999f) << "looking straight down";
+}
+
+} // namespace
