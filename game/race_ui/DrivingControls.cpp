@@ -223,11 +223,11 @@ eng::Object& GearSelector(eng::World& world, eng::Object& parent, vec2 offset)
 }
 
 UIButton& KitButton(eng::World& world, eng::Object& parent, std::string_view name, UIButton::ButtonAction action,
-                    const char* icon, vec2 offset)
+                    const char* icon, vec2 anchor, vec2 offset)
 {
     constexpr vec2 size{108, 108};
     eng::Object& o = world.CreateObject(name, &parent);
-    Corner(o, kLeft, offset, size);
+    Corner(o, anchor, offset, size);
     Shape(o, kFace, size.x * 0.5f, true);
     Rim(world, o, size, size.x * 0.5f);
     Label(world, o, icon, {0, 0}, size, 60, eng::FontFace::Icons);
@@ -283,12 +283,12 @@ void BuildControls(eng::World& world)
     auto& kit = root.AddComponent<MobileControlManager>();
     kit.touchPanel = &touchPanel;
     kit.tiltPanel = &tiltPanel;
-    // Above the tallest steering control (the wheel), clear of the thumb, and right of the
-    // standings column, whose last rows reach down this far with a full grid.
-    constexpr float kitHeight = kBottom + 380.0f + kGap;
-    constexpr float kitLeft = kSide + 370.0f;
-    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, {kitLeft, kitHeight});
-    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, {kitLeft + 108.0f + kGap, kitHeight});
+    // Over the brake and the handbrake: the left column above the steering is the standings'.
+    constexpr float kitHeight = kBottom + brakeSize.y + kGap + 150.0f + kGap;
+    KitButton(world, root, "Camera", UIButton::ButtonAction::SwitchCamera, eng::icons::Camera, kRight,
+              {kSide + gasSize.x + kGap, kitHeight});
+    KitButton(world, root, "Respawn", UIButton::ButtonAction::Respawn, eng::icons::Restart, kRight,
+              {kSide + gasSize.x + kGap + 108.0f + kGap, kitHeight});
 }
 
 } // namespace
