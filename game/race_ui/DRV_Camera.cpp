@@ -41,9 +41,6 @@ constexpr float kCinematicResetFOV = 30.0f;
 constexpr float kNitroHeld = 0.9f;
 constexpr float kFovSpeedKmh = 150.0f;
 constexpr float kCloseInSpeedKmh = 100.0f;   // the chase view is a quarter closer from here on
-// What hides the car is looked for from above its floor: from its origin, on the road surface, the
-// ray would meet the road itself, pull the chase view under it and turn every other view away.
-constexpr float kOcclusionFromHeight = 1.0f;
 constexpr float kImpactThreshold = 5.0f;     // m/s of head-on speed below which a contact does not shake the view
 constexpr float kImpactScale = 30.0f;
 
@@ -501,8 +498,7 @@ std::optional<DRV_Camera::Obstacle> DRV_Camera::ObstacleBetween(eng::Vec3 from, 
     const DRV_CarControllerV3* car = playerCar.Get();
     if (!physics || !car) return std::nullopt;
     const std::optional<eng::RaycastHit> hit =
-        physics->Linecast(from + car->transform().up() * kOcclusionFromHeight, EyePosition(), mask, eng::QueryTriggers::Ignore,
-                          playerRigid.Get());
+        physics->Linecast(from, EyePosition(), mask, eng::QueryTriggers::Ignore, playerRigid.Get());
     if (!hit) return std::nullopt;
     const eng::Collider* collider = hit->collider.Get();
     if (!collider || collider->isTrigger || car->object().IsSelfOrAncestorOf(collider->object())) return std::nullopt;
