@@ -17,7 +17,7 @@ cmake --build --preset release --parallel "${JOBS:-3}" --target racer
 racer=build/release/apps/racer/racer
 out=docs/screenshots
 size=1280x720
-quality=Medium   # llvmpipe draws it in about a second a frame
+quality=Medium
 mkdir -p "$out"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -58,7 +58,7 @@ camera_script() {   # camera_script FILE TAPS FROM X Y
     } > "$file"
 }
 
-# Software GL draws about a frame a second: a few pictures at once.
+# A few pictures at once.
 parallel="${JOBS:-3}"
 queue() {
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
@@ -74,11 +74,12 @@ for vehicle in $("$racer" dyno --list); do
 done
 fi
 
-# The race as played: 16:9 and a tall phone (19.5:9), modest sizes for the software renderer.
+# The race as played, in landscape as it is played: 16:9 and a tall phone (19.5:9), modest sizes
+# for the software renderer.
 [ "$set_wanted" = view ] && { wait; ls -l "$out"; exit 0; }
 modes=(chase hood wheel fixed cinematic)   # the player camera's views in the order the view button steps through them
 # name:size:x,y of the view button's centre on that screen (where the driving controls lay it out)
-for screen in wide:960x540:154,224 tall:432x936:69,101; do
+for screen in wide:960x540:754,263 tall:1040x480:857,233; do
     IFS=: read -r name frame button <<< "$screen"
     race=(--track Coastway --type Circuit --laps 1 --opponents 5 --difficulty Medium --vehicle 0)
     queue play "play-$name-grid.png" "$frame" 2.0 "${race[@]}" --autodrive
