@@ -1,7 +1,6 @@
 #include "View.h"
 
 #include "OrbitCamera.h"
-#include "StandInEngineSound.h"
 #include "ViewOverlay.h"
 
 #include "engine/audio/Audio.h"
@@ -162,7 +161,6 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     if (!HandPlayerToComputer(world)) return Fail("no player car on the grid of " + options.track);
 
     AddViewCamera(world, options.camera, options.overlay);
-    StandInEngineSound::AddToCars(world, resources);
     return eng::RunWindowed(world, **window, windowOptions);
 }
 
