@@ -1,12 +1,13 @@
 // The race's effects as a player sees them, drawn through Mesa at a 16:9 and a 19.5:9 screen:
 // dark skid strips on the road where the car slid, a dented nose, and a shower of sparks at the
 // point of impact. RACER_EFFECTS_SHOTS=DIR keeps the pictures.
+#include "OffscreenDrawing.h"
+
 #include "engine/core/Image.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Contacts.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/WindowOptions.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/MeshRenderer.h"
@@ -50,19 +51,11 @@ protected:
 
     void SetUp() override
     {
-        eng::WindowOptions options;
-        options.offscreen = true;
-        options.size = GetParam().size;
-        auto opened = eng::Window::Open(options, "effects pictures");
-        ASSERT_TRUE(opened) << opened.error().ToString();
-        window = std::move(*opened);
-        eng::RendererSettings settings;
-        settings.shaderDir = std::filesystem::path(RACER_ASSETS_DIR) / "shaders";
-        settings.surface = window.get();
-        settings.qualityLevel = 2;
+        window = looks_test::OpenOffscreenWindow(GetParam().size, "effects pictures");
+        ASSERT_NE(window, nullptr);
         world = std::make_unique<eng::World>(3);
-        renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
-        ASSERT_FALSE(renderer->headless());
+        renderer = looks_test::AddDrawingRenderer(*world, *window, 2);
+        ASSERT_NE(renderer, nullptr);
         world->AddSubsystem<eng::Ui>(*world);
         world->AddSubsystem<eng::ResourceCache>(&Assets());
         eng::AddSimulationServices(*world);

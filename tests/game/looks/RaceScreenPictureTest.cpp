@@ -1,11 +1,12 @@
 // The race screen as a player sees it, drawn through Mesa on a 16:9 and a 19.5:9 portrait screen:
 // the knock-out dialog with its title in the warning red, the results with the player's place in
 // the accent colour and the player's row in green. RACER_HUD_SHOTS=DIR keeps the pictures.
+#include "OffscreenDrawing.h"
+
 #include "engine/core/Image.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SimulationServices.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/WindowOptions.h"
 #include "engine/render/ImageFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceCache.h"
@@ -57,27 +58,20 @@ protected:
 
     void SetUp() override
     {
-        eng::WindowOptions options;
-        options.offscreen = true;
-        options.size = GetParam().size;
-        auto opened = eng::Window::Open(options, "race screen pictures");
-        ASSERT_TRUE(opened) << opened.error().ToString();
-        window = std::move(*opened);
+        const glm::ivec2 size = GetParam().size;
+        window = looks_test::OpenOffscreenWindow(size, "race screen pictures");
+        ASSERT_NE(window, nullptr);
         store->SetString(keys::RaceType, "Circuit");
         store->SetInt(keys::Laps, 1);
         store->SetInt(keys::Opponents, 3);
         store->SetInt(keys::SelectedVehicle, 0);
         PlayerData::LoadCurrency(*store);
 
-        eng::RendererSettings settings;
-        settings.shaderDir = std::filesystem::path(RACER_ASSETS_DIR) / "shaders";
-        settings.surface = window.get();
-        settings.qualityLevel = 0;
         world = std::make_unique<eng::World>(3);
-        renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
-        ASSERT_FALSE(renderer->headless());
+        renderer = looks_test::AddDrawingRenderer(*world, *window, 0);
+        ASSERT_NE(renderer, nullptr);
         renderer->DrawFrom(1.0e9);   // nothing is drawn until the moment a test looks at
-        world->AddSubsystem<eng::Input>(*world).SetScreenSize(options.size.x, options.size.y);
+        world->AddSubsystem<eng::Input>(*world).SetScreenSize(size.x, size.y);
         world->AddSubsystem<eng::Ui>(*world);
         world->AddSubsystem<eng::ResourceCache>(&Assets());
         world->AddSubsystem<eng::StoreService>(*store);
