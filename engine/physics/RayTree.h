@@ -52,8 +52,9 @@ private:
     struct Item {
         glm::vec3 lo;
         glm::vec3 hi;
-        glm::vec3 centre;
         std::uint32_t entry;
+        // Worked out where it is needed rather than kept: a track holds tens of thousands of items.
+        glm::vec3 centre() const { return 0.5f * (lo + hi); }
     };
     // The binary tree the build starts from, folded into four-wide nodes afterwards.
     struct Split2 {
