@@ -549,6 +549,7 @@ void Engine::BuildTriangleRays()
             const auto r = static_cast<std::size_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
             group.triangles.push_back(triangleOf(*byLayer[l][r], k - firstEntry[r]));
         }
+        group.tree.ReleaseOrder();
     }
 }
 
@@ -590,6 +591,7 @@ void Engine::BuildObjectRays()
         group->objects.clear();
         group->objects.reserve(found->size());
         for (const std::uint32_t k : group->tree.order()) group->objects.push_back((*found)[k]);
+        group->tree.ReleaseOrder();
     }
 }
 

@@ -18,7 +18,6 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <span>
 
 namespace eng::physics_detail {
 
@@ -81,26 +80,67 @@ constexpr float kTileSize = 64.0f;
 constexpr std::size_t kMinTiledTriangles = 256;   // fewer, however wide, gain nothing from tiles
 
 struct Tree {
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btStridingMeshInterface> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
-// A bounding-volume tree over the given triangles of `mesh`; the arrays stay the mesh's own.
-Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+// The whole of `mesh` as Bullet reads it; the arrays stay the mesh's own.
+btIndexedMesh PartOf(const TriangleMesh& mesh)
 {
     btIndexedMesh part;
-    part.m_numTriangles = static_cast<int>(indices.size() / 3);
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
     part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
     part.m_numVertices = static_cast<int>(mesh.vertices.size());
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
     part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
+    return part;
+}
+
+// A bounding-volume tree over every triangle of `mesh`.
+Tree MakeTree(const TriangleMesh& mesh)
+{
+    auto arrays = std::make_unique<btTriangleIndexVertexArray>();
+    arrays->addIndexedMesh(PartOf(mesh), PHY_INTEGER);
     Tree tree;
-    tree.arrays = std::make_unique<btTriangleIndexVertexArray>();
-    tree.arrays->addIndexedMesh(part, PHY_INTEGER);
-    tree.shape = std::make_unique<btBvhTriangleMeshShape>(tree.arrays.get(), true);
+    tree.shape = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true);
+    tree.arrays = std::move(arrays);
     return tree;
 }
+
+// A tile's view of its mesh: the whole mesh's arrays, of which Bullet sees only the tile's
+// triangles when it builds the tile's tree and bounds. Each triangle keeps its number in the
+// whole mesh, and Bullet reads it from the whole mesh's arrays, so the tiles copy no indices and
+// share the whole mesh's edge data, keyed by those numbers.
+class TileView final : public btTriangleIndexVertexArray {
+public:
+    TileView(const TriangleMesh& mesh, std::vector<std::uint32_t> tileTriangles) : triangles(std::move(tileTriangles))
+    {
+        addIndexedMesh(PartOf(mesh), PHY_INTEGER);
+    }
+
+    // Bullet's own walk over every triangle (float vertices, 32-bit indices), the same operations
+    // on the same values, over the tile's triangles only.
+    void InternalProcessAllTriangles(btInternalTriangleIndexCallback* callback, const btVector3&,
+                                     const btVector3&) const override
+    {
+        const btIndexedMesh& part = m_indexedMeshes[0];
+        const btVector3 scaling = getScaling();
+        const auto* indices = reinterpret_cast<const std::uint32_t*>(part.m_triangleIndexBase);
+        const auto* vertices = reinterpret_cast<const float*>(part.m_vertexBase);
+        btVector3 corners[3];
+        for (const std::uint32_t t : triangles) {
+            for (int k = 0; k < 3; ++k) {
+                const float* v = vertices + 3 * indices[3 * t + static_cast<std::uint32_t>(k)];
+                corners[k].setValue(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+            }
+            callback->internalProcessTriangleIndex(corners, 0, static_cast<int>(t));
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> triangles;   // the tile's, by number in the whole mesh, ascending
+};
 
 // The triangles (by number) grouped by the tile their centroid falls in, in tile order, each
 // group in triangle order; a single group when the whole mesh fits in one tile.
@@ -127,23 +167,13 @@ std::vector<std::vector<std::uint32_t>> TileTriangles(const TriangleMesh& mesh, 
     return tiles;
 }
 
-void CopyThresholds(const btTriangleInfoMap& from, btTriangleInfoMap& to)
-{
-    to.m_convexEpsilon = from.m_convexEpsilon;
-    to.m_planarEpsilon = from.m_planarEpsilon;
-    to.m_equalVertexThreshold = from.m_equalVertexThreshold;
-    to.m_edgeDistanceThreshold = from.m_edgeDistanceThreshold;
-    to.m_maxEdgeAngleThreshold = from.m_maxEdgeAngleThreshold;
-    to.m_zeroAreaThreshold = from.m_zeroAreaThreshold;
-}
-
 // A static mesh's trees: one over the whole mesh, or one per tile when it spans several. Tiles
-// index the mesh's own vertices, so their triangles are the very same and no seam opens between
-// them; each tile keeps the whole mesh's edge data, so contacts slide across tile borders as
-// they do across any inner edge.
+// read the mesh's own arrays, so their triangles are the very same and no seam opens between
+// them; they share the whole mesh's edge data, so contacts slide across tile borders as they do
+// across any inner edge.
 void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale)
 {
-    Tree whole = MakeTree(mesh, mesh.indices);
+    Tree whole = MakeTree(mesh);
     auto edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(whole.shape.get(), edges.get());
     std::vector<std::vector<std::uint32_t>> groups;
@@ -160,24 +190,15 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
         return;
     }
 
+    record.edges = std::move(edges);
     record.tiles.reserve(groups.size());
-    for (const std::vector<std::uint32_t>& triangles : groups) {
+    for (std::vector<std::uint32_t>& triangles : groups) {
         auto tile = std::make_unique<MeshTile>();
-        tile->indices.reserve(3 * triangles.size());
-        for (const std::uint32_t t : triangles) {
-            tile->indices.insert(tile->indices.end(),
-                                 {mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
-        }
-        Tree tree = MakeTree(mesh, tile->indices);
-        tile->edges = std::make_unique<btTriangleInfoMap>();
-        CopyThresholds(*edges, *tile->edges);
-        for (std::size_t k = 0; k < triangles.size(); ++k) {
-            // Bullet keys a single-part mesh's edge data by triangle number.
-            if (const btTriangleInfo* info = edges->find(btHashInt(static_cast<int>(triangles[k])))) {
-                tile->edges->insert(btHashInt(static_cast<int>(k)), *info);
-            }
-        }
-        tree.shape->setTriangleInfoMap(tile->edges.get());
+        auto view = std::make_unique<TileView>(mesh, std::move(triangles));
+        Tree tree;
+        tree.shape = std::make_unique<btBvhTriangleMeshShape>(view.get(), true);
+        tree.arrays = std::move(view);
+        tree.shape->setTriangleInfoMap(record.edges.get());
         tree.shape->setUserPointer(&record);
         tile->meshInterface = std::move(tree.arrays);
         if (scale != glm::vec3(1.0f)) {

@@ -31,6 +31,8 @@ public:
     void Build();
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }
+    /// Lets go of the leaf order once the caller has put its own array in it (4 bytes an entry).
+    void ReleaseOrder() { std::vector<std::uint32_t>().swap(entries); }
 
     /// Calls `visit(position)` for every leaf position whose box the segment from `from` to `to`
     /// meets at a fraction of at most `limit`, nearer boxes first. `visit` may lower `limit` (a
