@@ -17,17 +17,17 @@ constexpr float kAboveContact = 0.08f;   // metres: born just above the tyre's f
 eng::ParticleSettings TyreSmoke()
 {
     eng::ParticleSettings s = eng::ParticleSettings::Preset(eng::ParticlePreset::Smoke);
-    s.emissionRate = 28.0f;
-    s.lifetime = 1.3f;
+    s.emissionRate = 36.0f;
+    s.lifetime = 1.4f;
     s.startSpeed = 1.0f;
     s.spreadAngle = 50.0f;
-    s.startSize = 0.45f;
-    s.endSize = 2.4f;
-    s.startColor = {0.86f, 0.86f, 0.88f, 0.5f};
-    s.endColor = {0.92f, 0.92f, 0.94f, 0.0f};
+    s.startSize = 0.5f;
+    s.endSize = 2.8f;
+    s.startColor = {0.9f, 0.9f, 0.92f, 0.55f};
+    s.endColor = {0.95f, 0.95f, 0.97f, 0.0f};
     s.gravity = {0.0f, 0.5f, 0.0f};
     s.drag = 1.6f;
-    s.maxParticles = 36;
+    s.maxParticles = 48;
     return s;
 }
 

@@ -276,9 +276,10 @@ private:
             const BodySlot indicators = side < 0.0f ? BodySlot::IndicatorsLeft : BodySlot::IndicatorsRight;
             LampQuad(BodySlot::HeadLights, side * 0.5f * noseHalf, side * 0.8f * noseHalf, noseLampBottom, noseLampTop, nose.z + lift, 1.0f);
             LampQuad(indicators, side * 0.82f * noseHalf, side * 0.96f * noseHalf, noseLampBottom, noseLampTop, nose.z + lift, 1.0f);
-            LampQuad(BodySlot::ReverseLights, side * 0.46f * tailHalf, side * 0.58f * tailHalf, tailTop - 0.1f, tailTop, tail.z - lift, -1.0f);
-            LampQuad(BodySlot::TailLights, side * 0.6f * tailHalf, side * 0.83f * tailHalf, tailTop - 0.1f, tailTop, tail.z - lift, -1.0f);
-            LampQuad(indicators, side * 0.85f * tailHalf, side * 0.97f * tailHalf, tailTop - 0.1f, tailTop, tail.z - lift, -1.0f);
+            const float tailBottom = tailTop - 0.14f;
+            LampQuad(BodySlot::ReverseLights, side * 0.44f * tailHalf, side * 0.57f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
+            LampQuad(BodySlot::TailLights, side * 0.59f * tailHalf, side * 0.83f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
+            LampQuad(indicators, side * 0.85f * tailHalf, side * 0.98f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
         }
         const float grilleTop = std::min(noseLampTop, nose.bottom + 0.5f * (nose.top - nose.bottom) + 0.05f);
         LampQuad(BodySlot::Trim, -0.4f * noseHalf, 0.4f * noseHalf, nose.bottom + 0.04f, grilleTop, nose.z + lift, 1.0f);

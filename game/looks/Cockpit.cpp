@@ -14,10 +14,10 @@ using eng::Vec3;
 constexpr float kPi = 3.14159265f;
 constexpr float kEyeHeight = 0.62f;        // of the cabin's height above its foot
 constexpr float kEyeBehindGlass = 0.8f;    // metres from the eye forward to the windscreen
-constexpr float kEyeInboard = 0.1f;        // the view sits a little towards the middle of the car
+constexpr float kEyeInboard = 0.22f;       // the view sits a little towards the middle of the car
 constexpr float kWheelBelowEye = 0.25f;
 constexpr float kWheelAheadOfEye = 0.5f;
-constexpr int kStripeSegments = 1;         // of the rim, each side of its top: the straight-ahead mark
+constexpr int kStripeSegments = 2;         // of the rim, each side of its top: the straight-ahead mark
 constexpr float kGripRadius = 0.018f;      // of the rim's tube
 constexpr int kRimSegments = 24;
 constexpr int kGripSides = 6;

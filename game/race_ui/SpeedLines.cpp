@@ -16,10 +16,10 @@ namespace {
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kRingDistance = 8.0f;    // metres ahead where a streak's ring is measured
 constexpr float kNearest = 2.0f;         // a streak whose near end comes this close starts again
-constexpr float kFarthest = 18.0f;
+constexpr float kFarthest = 12.0f;
 constexpr float kLength = 4.5f;          // metres along the view
-constexpr float kThickness = 0.0045f;    // of the distance: the same few pixels near and far
-constexpr float kBrightest = 0.6f;       // alpha of a streak's middle
+constexpr float kThickness = 0.006f;     // of the distance: the same few pixels near and far
+constexpr float kBrightest = 0.75f;      // alpha of a streak's middle
 
 } // namespace
 
@@ -29,7 +29,7 @@ void SpeedLines::OnCreate()
     auto* renderer = GetComponent<eng::MeshRenderer>();
     if (!renderer) renderer = &object().AddComponent<eng::MeshRenderer>();
     renderer->mesh = drawn;
-    auto material = std::make_shared<eng::Material>(eng::Shaders::kTransparentUnlit, glm::vec4(1.0f));
+    auto material = std::make_shared<eng::Material>(eng::Shaders::kOverlay, glm::vec4(1.0f));
     material->doubleSided = true;
     renderer->SetSharedMaterial(std::move(material));
     renderer->castShadows = false;
@@ -50,7 +50,7 @@ float SpeedLines::NextUnit()
 void SpeedLines::Respawn(Streak& streak, float distance)
 {
     streak.angle = kTwoPi * NextUnit();
-    streak.ring = 0.75f + 0.45f * NextUnit();
+    streak.ring = 0.85f + 0.45f * NextUnit();
     streak.distance = distance;
     streak.speed = 45.0f + 30.0f * NextUnit();
 }

@@ -1,4 +1,6 @@
-// Colour x texture x vertex colour, no lighting, blended over what is behind: speed lines.
+// Colour x texture x vertex colour, no lighting, blended over everything the scene drew: effects
+// that belong to the view rather than to the world (the nitro's speed lines). Lying at the near
+// end of the depth range, nothing hides them.
 #include "common/Frame.glsl"
 #include "common/MeshVertex.glsl"
 
@@ -13,5 +15,6 @@ void main()
 {
     vec4 c = u_color * texture(u_mainTex, v_uv) * v_color;
     o_color = vec4(ToDisplay(c.rgb), c.a);
+    gl_FragDepth = 0.0;
 }
 #endif
