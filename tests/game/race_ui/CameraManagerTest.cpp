@@ -1,4 +1,5 @@
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -162,6 +163,38 @@ INSTANTIATE_TEST_SUITE_P(Cameras, CameraSwitchTest, ::testing::Values(Switch::St
                              }
                              return std::string();
                          });
+
+TEST_F(ShownTrackTest, AViewersOwnCameraReplacesThePlayerCameraAndTakesTheOnlyListener)
+{
+    const eng::log::Capture log;
+    eng::Camera* replaced = cameras->playerCamera.Get();
+    ASSERT_EQ(cameras->ActiveCamera(), replaced);
+    eng::Object& viewer = world.CreateObject("Viewer");
+    viewer.transform().SetPosition({3.0f, 40.0f, -7.0f});
+    eng::Camera& own = viewer.AddComponent<eng::Camera>();
+    cameras->ReplacePlayerCamera(own);
+
+    // Into the race, where the countdown and the laps switch cameras again.
+    for (int second = 0; second < 4; ++second) {
+        world.Step(60);
+        std::vector<const eng::Camera*> drawing;
+        for (const eng::Camera* c : world.FindObjectsOfType<eng::Camera>()) {
+            if (c->isActiveAndEnabled() && !c->targetTexture) drawing.push_back(c);   // the minimap draws into the HUD
+        }
+        ASSERT_EQ(drawing.size(), 1u) << "after " << second + 1 << " s";
+        EXPECT_EQ(drawing.front(), &own);
+        const std::vector<eng::AudioListener*> listeners = Listeners();
+        ASSERT_EQ(listeners.size(), 1u);
+        EXPECT_LT(eng::Distance(listeners.front()->transform().position(), viewer.transform().position()), 1e-4f);
+    }
+    EXPECT_FALSE(replaced->isActiveAndEnabled());
+    EXPECT_EQ(EnabledSwitchedCameras(), 1);
+    cameras->ActivateStartingGridCamera();
+    cameras->ActivatePlayerCamera();
+    EXPECT_EQ(cameras->ActiveCamera(), &own) << "the replaced camera is not switched back on";
+    EXPECT_FALSE(replaced->isActiveAndEnabled());
+    EXPECT_FALSE(log.Contains(eng::log::Level::Warning, "listener")) << "no second listener was ever offered";
+}
 
 TEST_F(ShownTrackTest, TheMinimapDrawsIntoTheHudImageOnlyWhileRacing)
 {
