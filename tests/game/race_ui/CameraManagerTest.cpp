@@ -17,6 +17,7 @@
 #include "game/race/RaceManager.h"
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/DRV_Camera.h"
+#include "game/race_ui/GridCameraSweep.h"
 #include "game/race_ui/RaceCameraRigs.h"
 #include "game/race_ui/RacerName.h"
 #include "game/race_ui/RacerPointer.h"
@@ -25,8 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -194,6 +198,68 @@ TEST_F(ShownTrackTest, AViewersOwnCameraReplacesThePlayerCameraAndTakesTheOnlyLi
     EXPECT_EQ(cameras->ActiveCamera(), &own) << "the replaced camera is not switched back on";
     EXPECT_FALSE(replaced->isActiveAndEnabled());
     EXPECT_FALSE(log.Contains(eng::log::Level::Warning, "listener")) << "no second listener was ever offered";
+}
+
+TEST_F(ShownTrackTest, TheStartingGridCameraSweepsSlowlyAcrossTheGridAndBackWhileShown)
+{
+    eng::Camera* grid = cameras->startingGridCamera.Get();
+    ASSERT_NE(grid, nullptr);
+    const auto* sweep = grid->GetComponent<GridCameraSweep>();
+    ASSERT_NE(sweep, nullptr);
+    eng::Transform& eye = grid->transform();
+    const eng::Vec3 placed = eye.position();
+    world.Step(30);
+    EXPECT_EQ(eye.position(), placed) << "it stays put while another camera draws";
+
+    // Across the grid's axis, measured in the pole slot's frame.
+    const eng::Object* pole = RaceManager::instance->spawnpointContainer.Get()->Descendants().front();
+    const eng::Vec3 right = pole->transform().right(), forward = pole->transform().forward();
+    const eng::Vec3 start = placed - sweep->focus;
+    const auto flat = [](eng::Vec3 v) { return glm::length(glm::vec2(v.x, v.z)); };
+    ASSERT_GT(std::abs(eng::Dot(start, right)), 1.0f) << "placed off the grid's axis";
+
+    cameras->ActivateStartingGridCamera();
+    const int frames = static_cast<int>(sweep->period * 60.0f);
+    eng::Vec3 last = placed;
+    float fastest = 0.0f, firstStep = 0.0f;
+    for (int k = 1; k <= frames; ++k) {
+        world.Step(1);
+        const eng::Vec3 offset = eye.position() - sweep->focus;
+        const float step = eng::Distance(eye.position(), last);
+        if (k == 1) firstStep = step;
+        fastest = std::max(fastest, step);
+        last = eye.position();
+        ASSERT_NEAR(flat(offset), flat(start), 1e-2f) << "frame " << k << ": round the grid's middle";
+        ASSERT_GT(eng::Dot(eye.forward(), eng::Normalize(-offset)), 0.9999f) << "frame " << k << ": looking at it";
+        if (k == frames / 2) {
+            EXPECT_NEAR(eng::Dot(offset, right), -eng::Dot(start, right), 0.05f) << "over to the other side";
+            EXPECT_NEAR(eng::Dot(offset, forward), eng::Dot(start, forward), 0.05f);
+            EXPECT_NEAR(offset.y, start.y + sweep->rise, 0.05f);
+        }
+    }
+    EXPECT_LT(firstStep, 0.01f) << "it sets off from rest";
+    EXPECT_LT(fastest * 60.0f, 3.0f) << "no faster than a slow walk, m/s";
+    EXPECT_LT(eng::Distance(eye.position(), placed), 0.05f) << "and back where it began after a period";
+}
+
+TEST_F(ShownTrackTest, TheStartingGridCameraTakesTheSamePathInARaceLoadedAgain)
+{
+    const auto path = [this] {
+        std::vector<eng::Vec3> points;
+        CameraManager* manager = CameraManager::instance;
+        const eng::Camera* grid = manager->startingGridCamera.Get();
+        manager->ActivateStartingGridCamera();
+        for (int k = 0; k < 120; ++k) {
+            world.Step(1);
+            points.push_back(grid->transform().position());
+        }
+        return points;
+    };
+    const std::vector<eng::Vec3> first = path();
+    ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
+    world.Step(1);
+    // The world's random source has moved on, so the race differs; the camera reads none of it.
+    EXPECT_EQ(path(), first);
 }
 
 TEST_F(ShownTrackTest, TheMinimapDrawsIntoTheHudImageOnlyWhileRacing)
