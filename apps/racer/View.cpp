@@ -50,6 +50,7 @@ void AddViewCamera(eng::World& world, const std::string& mode, bool overlay)
     object.SetTag("MainCamera");
     auto& camera = object.AddComponent<eng::Camera>();
     camera.fieldOfView = 55.0f;
+    camera.uprightKeepsWidth = true;
     camera.nearClipPlane = 0.3f;
     camera.farClipPlane = 2500.0f;
     // The race's own cameras give way: one camera draws, and the race's one listener rides on it.

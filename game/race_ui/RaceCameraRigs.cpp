@@ -73,6 +73,7 @@ eng::Camera& AddCamera(eng::Object& object, std::uint32_t mask, float fieldOfVie
 {
     auto& camera = object.AddComponent<eng::Camera>();
     camera.fieldOfView = fieldOfView;
+    camera.uprightKeepsWidth = true;   // an upright phone sees the road's width, not a car filling it
     camera.farClipPlane = kFarClip;
     camera.cullingMask = mask;
     return camera;
