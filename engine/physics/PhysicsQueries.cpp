@@ -122,25 +122,6 @@ bool RayShape(const btCollisionShape* shape, const btTransform& pose, btCollisio
     }
 }
 
-// Static mesh triangles through Bullet's own triangle ray test, so that a triangle gives the
-// same hit here as inside Bullet's mesh shapes.
-struct TriangleRay final : btTriangleRaycastCallback {
-    TriangleRay(const btVector3& from, const btVector3& to)
-        : btTriangleRaycastCallback(from, to, kF_UseGjkConvexCastRaytest)
-    {
-    }
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
-    {
-        found = true;
-        hitNormal = normal;
-        hitFraction = fraction;
-        return fraction;
-    }
-    bool found = false;
-    btVector3 hitNormal{0, 0, 0};
-    btScalar hitFraction = 1;
-};
-
 btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
 // One ray against the colliders along it: static meshes triangle by triangle, everything else
@@ -153,7 +134,8 @@ struct RayQuery {
     btVector3 to;
     std::vector<QueryHit>* all = nullptr;   // every hit, or only the nearest
     std::optional<QueryHit> nearest;
-    TriangleRay triangles{from, to};
+    const glm::vec3 fromPoint = ToGlm(from);
+    const glm::vec3 toPoint = ToGlm(to);
     const ColliderRecord* lastChecked = nullptr;   // the filter's verdict on it, kept for its next triangle
     bool lastPassed = false;
     // Bullet takes a triangle only nearer than its fraction: just past the nearest, so that a
@@ -199,13 +181,11 @@ struct RayQuery {
     void Triangle(const RayTriangle& t)
     {
         if (!Passes(t.record)) return;
-        triangles.m_hitFraction = triangleBound;
-        triangles.found = false;
-        btVector3 corners[3] = {Bt(t.a), Bt(t.b), Bt(t.c)};
-        triangles.processTriangle(corners, 0, static_cast<int>(t.index));
-        if (!triangles.found || !Counts(triangles.hitFraction, t.record, t.index)) return;
+        float fraction = 0.0f;
+        glm::vec3 normal(0.0f);
+        if (!t.Meets(fromPoint, toPoint, triangleBound, fraction, normal) || !Counts(fraction, t.record, t.index)) return;
         // As Bullet turns a mesh's normal into world space; the triangles already are.
-        Keep(t.record, t.index, triangles.hitFraction, btMatrix3x3::getIdentity() * triangles.hitNormal);
+        Keep(t.record, t.index, fraction, btMatrix3x3::getIdentity() * Bt(normal));
     }
 
     void Visit(btCollisionObject* object)
@@ -517,8 +497,8 @@ void Engine::BuildTriangleRays()
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
         const TriangleMesh& mesh = *record.meshData;
         const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
-        return RayTriangle{corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]), corner(mesh.indices[3 * t + 2]),
-                           &record, t};
+        return RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
+                                 corner(mesh.indices[3 * t + 2]), &record, t);
     };
     // Layer by layer, the tree first and the triangles after, straight into its leaf order: the
     // triangles are never held twice, nor beside the boxes the tree is built from.

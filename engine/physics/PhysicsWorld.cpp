@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
@@ -316,7 +317,7 @@ void Engine::RefreshShape(ColliderRecord& record, const ShapeKey& key)
     if (record.edges) retiredEdges.push_back(std::move(record.edges));
     if (record.meshData) retiredData.push_back(std::move(record.meshData));
     record.key = key;
-    record.unusable = !BuildShape(record, *record.component);
+    record.unusable = !BuildShape(record, *record.component, home ? home->GetSubsystem<BakeCache>() : nullptr);
 }
 
 Engine::SettingChanges Engine::TakeSettings(ColliderRecord& record)
