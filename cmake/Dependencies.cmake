@@ -33,6 +33,10 @@ foreach(device SDL2 OPENAL SNDFILE)
     target_include_directories(${name}_headers SYSTEM INTERFACE ${${device}_INCLUDE_DIRS})
     target_compile_options(${name}_headers INTERFACE ${${device}_CFLAGS_OTHER})
 endforeach()
+# SQLite likewise, once a settings file is opened: a run that keeps its settings in memory (a
+# headless race) never maps it.
+add_library(sqlite3_headers INTERFACE)
+target_include_directories(sqlite3_headers SYSTEM INTERFACE ${SQLite3_INCLUDE_DIRS})
 
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 foreach(lib Recast Detour DetourCrowd)
