@@ -195,6 +195,7 @@ Object& World::CreateObject(std::string_view name, Object* parent)
     if (parent && parent->isTemplate()) {
         object.parentObject = parent;
         parent->children.push_back(std::move(owned));
+        ++hierarchyChanges;
         return object;
     }
     Place(std::move(owned), parent);
@@ -208,11 +209,13 @@ Object& World::CreateTemplate(std::string_view name)
     Object& object = *owned;
     object.ownerScene = templates.get();
     templates->roots.push_back(std::move(owned));
+    ++hierarchyChanges;
     return object;
 }
 
 void World::Place(std::unique_ptr<Object> object, Object* parent)
 {
+    ++hierarchyChanges;
     if (parent) {
         object->parentObject = parent;
         object->ownerScene = nullptr;
@@ -230,6 +233,7 @@ std::unique_ptr<Object> World::Take(Object& object)
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
     std::unique_ptr<Object> owned = std::move(*it);
     list.erase(it);
+    ++hierarchyChanges;
     object.parentObject = nullptr;
     object.ownerScene = nullptr;
     return owned;
@@ -340,6 +344,7 @@ Object& World::CreateTemplateCopy(const Object& source, std::string_view name)
     Object& object = *copy;
     object.ownerScene = templates.get();
     templates->roots.push_back(std::move(copy));
+    ++hierarchyChanges;
     return object;
 }
 
@@ -503,6 +508,7 @@ void World::DontDestroyOnLoad(Object& object)
     std::unique_ptr<Object> owned = Take(top);
     owned->ownerScene = kept.get();
     kept->roots.push_back(std::move(owned));
+    ++hierarchyChanges;
 }
 
 // ---------------------------------------------------------------- finding

@@ -80,6 +80,9 @@ public:
     /// Goes up whenever one of this world's objects changes layer: lets caches keyed on layers
     /// see they may be stale.
     std::uint64_t LayerChanges() const { return layerChanges; }
+    /// Goes up whenever one of this world's objects is placed, taken out, moved in the hierarchy
+    /// or renamed: lets work derived from names and hierarchy order see it may be stale.
+    std::uint64_t HierarchyChanges() const { return hierarchyChanges; }
 
     // --- frames
     /// Runs one frame of `unscaledDelta` real (or virtual) seconds.
@@ -254,6 +257,7 @@ private:
     std::vector<Handle<Component>> destroyComponents;
     bool compactUpdatables = false;
     std::uint64_t layerChanges = 0;
+    std::uint64_t hierarchyChanges = 0;
 };
 
 } // namespace eng
