@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsInternal.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/math/Vector.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -531,7 +532,7 @@ void Engine::BuildTriangleRays()
         LayerTriangles& group = triangleLayers.emplace_back();
         group.layer = static_cast<int>(l);
         group.tree = std::move(trees[l]);
-        group.tree.Build();
+        group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
         group.triangles.reserve(found[l].size());
         for (const std::uint32_t k : group.tree.order()) group.triangles.push_back(found[l][k]);
     }
