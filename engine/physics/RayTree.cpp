@@ -80,6 +80,35 @@ void RayTree::Build()
     for (const Item& item : items) entries.push_back(item.entry);
 }
 
+namespace {
+
+// Whether `entries` holds each entry of `items` as often as `items` does, in any order; the
+// two are the same length.
+template <typename Item>
+bool SameEntries(const std::vector<Item>& items, const std::vector<std::uint32_t>& entries)
+{
+    std::uint32_t most = 0;
+    for (const Item& item : items) most = std::max(most, item.entry);
+    if (most >= 4 * items.size() + 64) {
+        // Sparse entries: sorted copies compare.
+        std::vector<std::uint32_t> added;
+        added.reserve(items.size());
+        for (const Item& item : items) added.push_back(item.entry);
+        std::vector<std::uint32_t> found = entries;
+        std::sort(added.begin(), added.end());
+        std::sort(found.begin(), found.end());
+        return added == found;
+    }
+    std::vector<std::int32_t> count(std::size_t{most} + 1, 0);
+    for (const Item& item : items) ++count[item.entry];
+    for (const std::uint32_t entry : entries) {
+        if (entry > most || --count[entry] < 0) return false;
+    }
+    return true;   // as many read as added, none read more often than added: the same entries
+}
+
+} // namespace
+
 void RayTree::Build(const BakeCache* cache)
 {
     if (!cache) return Build();
@@ -120,13 +149,7 @@ bool RayTree::ReadBack(std::span<const std::byte> baked)
             }
         }
     }
-    std::vector<std::uint32_t> added;
-    added.reserve(items.size());
-    for (const Item& item : items) added.push_back(item.entry);
-    std::vector<std::uint32_t> found = readEntries;
-    std::sort(added.begin(), added.end());
-    std::sort(found.begin(), found.end());
-    if (added != found) return false;
+    if (!SameEntries(items, readEntries)) return false;
     nodes = std::move(readNodes);
     entries = std::move(readEntries);
     return true;
