@@ -6,6 +6,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RayTree.h"
+#include "engine/physics/RayTriangle.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -240,15 +241,6 @@ struct QueryHit {
     float fraction = 1.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
-};
-
-// A static mesh triangle as ray queries meet it, in world space.
-struct RayTriangle {
-    glm::vec3 a{0.0f};
-    glm::vec3 b{0.0f};
-    glm::vec3 c{0.0f};
-    ColliderRecord* record = nullptr;
-    std::uint32_t index = 0;   // the triangle's number in its mesh
 };
 
 // A static collider's Bullet object that ray queries test whole (boxes, spheres, hulls, scaled meshes).

@@ -46,6 +46,8 @@ void RayTree::Clear()
     entries.clear();
 }
 
+void RayTree::Reserve(std::size_t count) { items.reserve(count); }
+
 void RayTree::Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi)
 {
     items.push_back({lo, hi, 0.5f * (lo + hi), entry});
@@ -57,7 +59,8 @@ void RayTree::Build()
     entries.clear();
     if (items.empty()) return;
     std::vector<Split2> binary;
-    binary.reserve(2 * items.size() / kLeafSize + 1);
+    // A binary tree over n items has at most 2n - 1 nodes, however full its leaves.
+    binary.reserve(2 * items.size());
     binary.emplace_back();
     Split(binary, 0, 0, static_cast<std::uint32_t>(items.size()), 0);
     nodes.reserve(binary.size() / 3 + 1);
@@ -78,6 +81,8 @@ void RayTree::Build()
     }
     entries.reserve(items.size());
     for (const Item& item : items) entries.push_back(item.entry);
+    // The walk needs only the nodes: the boxes, 40 bytes a triangle, go.
+    std::vector<Item>().swap(items);
 }
 
 namespace {
@@ -152,6 +157,7 @@ bool RayTree::ReadBack(std::span<const std::byte> baked)
     if (!SameEntries(items, readEntries)) return false;
     nodes = std::move(readNodes);
     entries = std::move(readEntries);
+    std::vector<Item>().swap(items);   // as Build does
     return true;
 }
 

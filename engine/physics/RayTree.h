@@ -28,9 +28,12 @@ class RayTree {
 public:
     static constexpr std::uint32_t kMaxLeafCount = 0xFFFF;   // the most boxes one leaf holds
     void Clear();
+    /// Makes room for `count` entries to be added, so that adding them never grows the array twice over.
+    void Reserve(std::size_t count);
     /// Adds an entry, to be found by the next Build.
     void Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi);
-    /// Builds the tree over everything added since the last Clear.
+    /// Builds the tree over everything added since the last Clear, and lets go of the added
+    /// boxes: the next Build needs everything added again.
     void Build();
     /// The same tree, through `cache` when there is one: read back when this build of the game
     /// baked it from the very same boxes before, else built and baked for the next time.
