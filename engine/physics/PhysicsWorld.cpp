@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/BoxFeatures.h"
 #include "engine/physics/PhysicsInternal.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -320,6 +321,7 @@ void Engine::SyncTransforms()
         colliders[static_cast<std::size_t>(record->slot)].reset();
     }
     dead.clear();
+    if (boxFeatures) boxFeatures->StoreNew();
     retiredShapes.clear();
     retiredMeshes.clear();
     retiredEdges.clear();
@@ -386,7 +388,9 @@ void Engine::RefreshShape(ColliderRecord& record, const ShapeKey& key)
     if (record.edges) retiredEdges.push_back(std::move(record.edges));
     if (record.meshData) retiredData.push_back(std::move(record.meshData));
     record.key = key;
-    record.unusable = !BuildShape(record, *record.component, home ? home->GetSubsystem<BakeCache>() : nullptr);
+    const BakeCache* cache = home ? home->GetSubsystem<BakeCache>() : nullptr;
+    if (cache && !boxFeatures) boxFeatures = std::make_unique<BoxFeatures>(*cache);
+    record.unusable = !BuildShape(record, *record.component, cache, cache ? boxFeatures.get() : nullptr);
 }
 
 Engine::SettingChanges Engine::TakeSettings(ColliderRecord& record)
