@@ -273,7 +273,7 @@ void GlBackend::DrawShadows(Renderer& renderer, const Camera* view, float aspect
     const glm::vec3 forward = view->transform().forward();
     float radius = distance * 0.5f;
     if (!view->orthographic) {
-        const float tanHalf = std::tan(glm::radians(view->fieldOfView) * 0.5f);
+        const float tanHalf = std::tan(glm::radians(view->VerticalFieldOfView(aspect)) * 0.5f);
         const float farHalf = distance * tanHalf * std::sqrt(1.0f + aspect * aspect);
         radius = std::sqrt(0.25f * distance * distance + farHalf * farHalf) * 0.75f;
         radius = std::max(radius, distance * 0.5f);
