@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsInternal.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/math/Vector.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -523,7 +524,7 @@ void Engine::BuildTriangleRays()
                 group.tree.Add(entry++, lo, hi);
             }
         }
-        group.tree.Build();
+        group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
         group.triangles.reserve(counts[l]);
         for (const std::uint32_t k : group.tree.order()) {
             const auto r = static_cast<std::size_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
