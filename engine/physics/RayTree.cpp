@@ -69,6 +69,9 @@ void RayTree::Build()
     }
     entries.reserve(items.size());
     for (const Item& item : items) entries.push_back(item.entry);
+    // The walk needs only the nodes: the boxes as added are not kept.
+    items.clear();
+    items.shrink_to_fit();
 }
 
 // Binned surface-area split: the cut along the widest spread of centres that makes the two

@@ -22,7 +22,7 @@ class RayTree {
 public:
     static constexpr std::uint32_t kMaxLeafCount = 0xFFFF;   // the most boxes one leaf holds
     void Clear();
-    /// Adds an entry, to be found by the next Build.
+    /// Adds an entry, to be found by the next Build (which lets go of them once built).
     void Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi);
     /// Builds the tree over everything added since the last Clear.
     void Build();
