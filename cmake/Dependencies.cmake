@@ -19,6 +19,16 @@ target_link_libraries(imgui INTERFACE PkgConfig::IMGUI)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
+# The device libraries (SDL for the window and input, OpenAL and libsndfile for sound) are
+# loaded at run time by the engine, only once a window or a sound is asked for: the engine
+# compiles against their headers and links none of them, so a headless run maps none.
+foreach(device SDL2 OPENAL SNDFILE)
+    string(TOLOWER ${device} name)
+    add_library(${name}_headers INTERFACE)
+    target_include_directories(${name}_headers SYSTEM INTERFACE ${${device}_INCLUDE_DIRS})
+    target_compile_options(${name}_headers INTERFACE ${${device}_CFLAGS_OTHER})
+endforeach()
+
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 foreach(lib Recast Detour DetourCrowd)
     find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)

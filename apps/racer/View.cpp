@@ -24,6 +24,7 @@
 #include "game/common/StoredKeys.h"
 #include "game/looks/RenderedModelBounds.h"
 #include "game/race/Statistics.h"
+#include "game/race_ui/CameraManager.h"
 #include "game/scenes/GameComponents.h"
 #include "game/scenes/RacerTemplates.h"
 #include "game/looks/SceneLooks.h"
@@ -49,8 +50,11 @@ void AddViewCamera(eng::World& world, const std::string& mode, bool overlay)
     object.SetTag("MainCamera");
     auto& camera = object.AddComponent<eng::Camera>();
     camera.fieldOfView = 55.0f;
+    camera.uprightKeepsWidth = true;
     camera.nearClipPlane = 0.3f;
     camera.farClipPlane = 2500.0f;
+    // The race's own cameras give way: one camera draws, and the race's one listener rides on it.
+    if (CameraManager* cameras = CameraManager::instance) cameras->ReplacePlayerCamera(camera);
     auto& orbit = object.AddComponent<OrbitCamera>();
     if (mode == "chase") {
         orbit.distance = 7.5f;

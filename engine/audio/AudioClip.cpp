@@ -1,11 +1,14 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/RuntimeLibrary.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 
 namespace eng {
 
@@ -17,8 +20,42 @@ std::uint64_t NextSerial()
     return ++counter;
 }
 
+// libsndfile's entry points, looked up when the first sound is read: a headless run reads none,
+// and never maps libsndfile and its codecs.
+struct SndFile {
+    decltype(&::sf_open) open = nullptr;
+    decltype(&::sf_close) close = nullptr;
+    decltype(&::sf_readf_float) readf_float = nullptr;
+    decltype(&::sf_error) error = nullptr;
+    decltype(&::sf_strerror) strerror = nullptr;
+};
+
+Result<SndFile> ResolveSndFile()
+{
+    // The soname of the libsndfile the engine is built against.
+    Result<RuntimeLibrary> opened = RuntimeLibrary::Open("libsndfile.so.1");
+    if (!opened) return opened.error();
+    RuntimeLibrary& library = *opened;
+    SndFile sf;
+    library.Bind("sf_open", sf.open);
+    library.Bind("sf_close", sf.close);
+    library.Bind("sf_readf_float", sf.readf_float);
+    library.Bind("sf_error", sf.error);
+    library.Bind("sf_strerror", sf.strerror);
+    if (const Status complete = library.Complete(); !complete) return complete.error();
+    return sf;
+}
+
+// Loaded once for the process; the error says why sounds cannot be read.
+const Result<SndFile>& LoadSndFile()
+{
+    static const Result<SndFile> library = ResolveSndFile();
+    return library;
+}
+
 struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    const SndFile* sf = nullptr;
+    void operator()(SNDFILE* file) const { sf->close(file); }
 };
 
 // Ten minutes of stereo at 48 kHz: anything longer is not a game sound but a damaged header.
@@ -47,9 +84,12 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(const std::filesystem::
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return fail(Error::Kind::Missing, "no such sound file");
 
+    const Result<SndFile>& library = LoadSndFile();
+    if (!library) return fail(Error::Kind::Io, "sounds cannot be read: " + library.error().ToString());
+    const SndFile& sf = *library;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndFileCloser> handle(sf_open(file.c_str(), SFM_READ, &info));
-    if (!handle) return fail(Error::Kind::Malformed, fmt::format("not a readable OGG or WAV sound ({})", sf_strerror(nullptr)));
+    std::unique_ptr<SNDFILE, SndFileCloser> handle(sf.open(file.c_str(), SFM_READ, &info), SndFileCloser{&sf});
+    if (!handle) return fail(Error::Kind::Malformed, fmt::format("not a readable OGG or WAV sound ({})", sf.strerror(nullptr)));
     if (info.channels < 1 || info.channels > 2) {
         return fail(Error::Kind::Malformed, fmt::format("{} channels; sounds must be mono or stereo", info.channels));
     }
@@ -62,10 +102,10 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(const std::filesystem::
     // Decoded as floats and converted here: libsndfile's own float-to-integer scaling would
     // normalise a float file to its peak, making a quiet clip loud.
     std::vector<float> decoded(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t read = sf_readf_float(handle.get(), decoded.data(), info.frames);
-    if (sf_error(handle.get()) != SF_ERR_NO_ERROR || read != info.frames) {
+    const sf_count_t read = sf.readf_float(handle.get(), decoded.data(), info.frames);
+    if (sf.error(handle.get()) != SF_ERR_NO_ERROR || read != info.frames) {
         return fail(Error::Kind::Malformed, fmt::format("damaged sound data: {} of {} sample frames decoded ({})", read,
-                                                        info.frames, sf_strerror(handle.get())));
+                                                        info.frames, sf.strerror(handle.get())));
     }
     std::vector<std::int16_t> samples(decoded.size());
     for (std::size_t i = 0; i < decoded.size(); ++i) {

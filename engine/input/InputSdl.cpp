@@ -3,8 +3,7 @@
 #include "engine/input/Input.h"
 
 #include "engine/core/Log.h"
-
-#include <SDL.h>
+#include "engine/input/SdlLibrary.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,8 +24,11 @@ struct Input::SdlDevices {
 
     ~SdlDevices()
     {
-        for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
-        if (accelerometer) SDL_SensorClose(accelerometer);
+        // Controllers and the sensor were opened through SDL, so it is loaded when there are any.
+        const SdlLibrary* api = SdlLibrary::IfLoaded();
+        if (!api) return;
+        for (auto& [id, controller] : controllers) api->GameControllerClose(controller);
+        if (accelerometer) api->SensorClose(accelerometer);
     }
 
     SDL_GameController* Find(SDL_JoystickID id) const
@@ -117,16 +119,19 @@ Input::~Input() = default;
 
 void Input::HandleEvent(const SDL_Event& event)
 {
-    if (!sdl->attached && SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Events come from SDL, so it is in the process already; this finds it.
+    const SdlLibrary* api = SdlLibrary::Load();
+    if (!api) return;
+    if (!sdl->attached && api->WasInit(SDL_INIT_VIDEO)) {
         // The window is up: bring in the devices that need their own SDL subsystems. Pads already
         // plugged in arrive as added events.
         sdl->attached = true;
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
-            log::Warning("Input: no game controllers or sensors ({})", SDL_GetError());
+        if (api->InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+            log::Warning("Input: no game controllers or sensors ({})", api->GetError());
         }
-        for (int i = 0; i < SDL_NumSensors(); ++i) {
-            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
-                sdl->accelerometer = SDL_SensorOpen(i);
+        for (int i = 0; i < api->NumSensors(); ++i) {
+            if (api->SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+                sdl->accelerometer = api->SensorOpen(i);
                 break;
             }
         }
@@ -135,10 +140,10 @@ void Input::HandleEvent(const SDL_Event& event)
     // Window coordinates, top-left origin, become drawable pixels with the origin bottom left.
     auto toPixels = [&](float x, float y) {
         float scaleX = 1.0f, scaleY = 1.0f;
-        if (SDL_Window* window = SDL_GetMouseFocus()) {
+        if (SDL_Window* window = api->GetMouseFocus()) {
             int w = 0, h = 0, dw = 0, dh = 0;
-            SDL_GetWindowSize(window, &w, &h);
-            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            api->GetWindowSize(window, &w, &h);
+            api->GL_GetDrawableSize(window, &dw, &dh);
             if (w > 0 && h > 0 && dw > 0 && dh > 0) {
                 scaleX = static_cast<float>(dw) / static_cast<float>(w);
                 scaleY = static_cast<float>(dh) / static_cast<float>(h);
@@ -195,18 +200,18 @@ void Input::HandleEvent(const SDL_Event& event)
         break;
     }
     case SDL_CONTROLLERDEVICEADDED: {
-        SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+        SDL_GameController* controller = api->GameControllerOpen(event.cdevice.which);
         if (!controller) {
-            log::Warning("Input: a gamepad was plugged in but does not open ({})", SDL_GetError());
+            log::Warning("Input: a gamepad was plugged in but does not open ({})", api->GetError());
             return;
         }
-        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        const SDL_JoystickID id = api->JoystickInstanceID(api->GameControllerGetJoystick(controller));
         if (sdl->Find(id)) {
-            SDL_GameControllerClose(controller);   // the same pad reported twice at start-up
+            api->GameControllerClose(controller);   // the same pad reported twice at start-up
             return;
         }
         sdl->controllers.emplace_back(id, controller);
-        log::Info("Input: gamepad \"{}\" connected", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?");
+        log::Info("Input: gamepad \"{}\" connected", api->GameControllerName(controller) ? api->GameControllerName(controller) : "?");
         e.type = Type::PadAdded;
         e.pad = id;
         break;
@@ -215,7 +220,7 @@ void Input::HandleEvent(const SDL_Event& event)
         const SDL_JoystickID id = event.cdevice.which;
         auto it = std::find_if(sdl->controllers.begin(), sdl->controllers.end(), [&](const auto& c) { return c.first == id; });
         if (it != sdl->controllers.end()) {
-            SDL_GameControllerClose(it->second);
+            api->GameControllerClose(it->second);
             sdl->controllers.erase(it);
         }
         e.type = Type::PadRemoved;
@@ -237,7 +242,7 @@ void Input::HandleEvent(const SDL_Event& event)
         e.value = AxisValue(event.caxis.axis, event.caxis.value);
         break;
     case SDL_SENSORUPDATE:
-        if (!sdl->accelerometer || event.sensor.which != SDL_SensorGetInstanceID(sdl->accelerometer)) return;
+        if (!sdl->accelerometer || event.sensor.which != api->SensorGetInstanceID(sdl->accelerometer)) return;
         e.type = Type::Acceleration;
         e.vector = glm::vec3(event.sensor.data[0], event.sensor.data[1], event.sensor.data[2]) / SDL_STANDARD_GRAVITY;
         break;
@@ -247,10 +252,10 @@ void Input::HandleEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
-        if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID)) {
+        if (SDL_Window* window = api->GetWindowFromID(event.window.windowID)) {
             int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window, &w, &h);
-            if (w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+            api->GL_GetDrawableSize(window, &w, &h);
+            if (w <= 0 || h <= 0) api->GetWindowSize(window, &w, &h);
             e.type = Type::ScreenSize;
             e.position = glm::vec2(static_cast<float>(w), static_cast<float>(h));
             // Later events of this pump already speak the new size.
@@ -266,28 +271,33 @@ void Input::HandleEvent(const SDL_Event& event)
 
 void Input::SendRumble(std::int32_t padId, float low, float high, float seconds)
 {
+    const SdlLibrary* api = SdlLibrary::IfLoaded();
+    if (!api) return;
     if (SDL_GameController* controller = sdl->Find(padId)) {
         const auto ms = static_cast<Uint32>(std::min(seconds, 60.0f) * 1000.0f);
-        SDL_GameControllerRumble(controller, static_cast<Uint16>(low * 65535.0f), static_cast<Uint16>(high * 65535.0f), ms);
+        api->GameControllerRumble(controller, static_cast<Uint16>(low * 65535.0f), static_cast<Uint16>(high * 65535.0f), ms);
     }
 }
 
 void Input::StartTextInput()
 {
     textWanted = true;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+    const SdlLibrary* api = SdlLibrary::IfLoaded();
+    if (api && api->WasInit(SDL_INIT_VIDEO)) api->StartTextInput();
 }
 
 void Input::StopTextInput()
 {
     textWanted = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+    const SdlLibrary* api = SdlLibrary::IfLoaded();
+    if (api && api->WasInit(SDL_INIT_VIDEO)) api->StopTextInput();
 }
 
 void Input::SetCursorLocked(bool locked)
 {
     cursorLock = locked;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    const SdlLibrary* api = SdlLibrary::IfLoaded();
+    if (api && api->WasInit(SDL_INIT_VIDEO)) api->SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
 }
 
 } // namespace eng

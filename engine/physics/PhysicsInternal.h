@@ -35,6 +35,7 @@ struct btOverlapFilterCallback;
 struct btTriangleInfoMap;
 
 namespace eng {
+class BakeCache;
 class Layers;
 class Scene;
 class World;
@@ -218,8 +219,9 @@ struct ContactEvent {
 
 // Shapes (PhysicsShapes.cpp).
 ShapeKey KeyOf(const Collider& collider, bool onBody);
-// Builds the record's Bullet shape from its key and the collider's fields; false for bad data.
-bool BuildShape(ColliderRecord& record, const Collider& collider);
+// Builds the record's Bullet shape from its key and the collider's fields, a static mesh's trees
+// through `cache` when there is one; false for bad data.
+bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache);
 // The shape origin (the collider's centre) in the frame of `bodyObject`, which is the collider's
 // object or one of its ancestors: rotated like that object, unscaled.
 Pose RelativePose(const Collider& collider, const Object& bodyObject);

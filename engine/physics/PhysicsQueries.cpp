@@ -464,6 +464,27 @@ bool PlacedStatic(const ColliderRecord* record)
     return record && record->component && record->placed && record->body < 0 && record->staticInWorld;
 }
 
+// Moves each item to the leaf position that holds it (`order[position]` names the item that
+// belongs there), in place: the track's triangles are never held twice.
+template <typename Item>
+void PutInLeafOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& order)
+{
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start]) continue;
+        // Follow the cycle through `start`: each position takes the item its order names.
+        Item carried = std::move(items[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            items[at] = std::move(items[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        items[at] = std::move(carried);
+        placed[at] = true;
+    }
+}
+
 } // namespace
 
 void Engine::BuildTriangleRays()
@@ -474,8 +495,9 @@ void Engine::BuildTriangleRays()
     triangleLayers.clear();
     triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
     triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
-    std::array<std::vector<RayTriangle>, Layers::kCount> found;
-    std::array<RayTree, Layers::kCount> trees;
+    // Counted first, so that each layer's arrays are sized once: a track's tens of thousands of
+    // triangles never grow an array by doubling, which would hold the old and the new at once.
+    std::array<std::size_t, Layers::kCount> counts{};
     for (const auto& owned : colliders) {
         ColliderRecord* record = owned.get();
         if (!record || !RaysByTriangle(*record)) continue;
@@ -487,7 +509,18 @@ void Engine::BuildTriangleRays()
             continue;
         }
         record->rayLayer = layer;
-        const auto l = static_cast<std::size_t>(layer);
+        counts[static_cast<std::size_t>(layer)] += record->meshData->indices.size() / 3;
+    }
+    std::array<std::vector<RayTriangle>, Layers::kCount> found;
+    std::array<RayTree, Layers::kCount> trees;
+    for (std::size_t l = 0; l < counts.size(); ++l) {
+        found[l].reserve(counts[l]);
+        trees[l].Reserve(counts[l]);
+    }
+    for (const auto& owned : colliders) {
+        ColliderRecord* record = owned.get();
+        if (!record || !record->inRayTree || !RaysByTriangle(*record)) continue;
+        const auto l = static_cast<std::size_t>(record->rayLayer);
         const btCollisionObject& placed = record->tiles.empty() ? *record->staticObject : *record->tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
@@ -512,8 +545,8 @@ void Engine::BuildTriangleRays()
         group.layer = static_cast<int>(l);
         group.tree = std::move(trees[l]);
         group.tree.Build();
-        group.triangles.reserve(found[l].size());
-        for (const std::uint32_t k : group.tree.order()) group.triangles.push_back(found[l][k]);
+        group.triangles = std::move(found[l]);
+        PutInLeafOrder(group.triangles, group.tree.order());
     }
 }
 

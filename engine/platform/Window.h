@@ -10,6 +10,7 @@ struct SDL_Window;
 
 namespace eng {
 
+struct SdlLibrary;
 class World;
 struct WindowOptions;
 
@@ -40,6 +41,7 @@ public:
 
 private:
     Window() = default;
+    const SdlLibrary* sdl = nullptr;
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool hidden = false;

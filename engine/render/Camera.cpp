@@ -12,7 +12,7 @@
 namespace eng {
 
 Camera::Camera(const Camera& other)
-    : Component(other), fieldOfView(other.fieldOfView), orthographic(other.orthographic),
+    : Component(other), fieldOfView(other.fieldOfView), uprightKeepsWidth(other.uprightKeepsWidth), orthographic(other.orthographic),
       orthographicSize(other.orthographicSize), nearClipPlane(other.nearClipPlane), farClipPlane(other.farClipPlane),
       rect(other.rect), cullingMask(other.cullingMask), depth(other.depth), clearFlags(other.clearFlags),
       backgroundColor(other.backgroundColor), targetTexture(other.targetTexture),
@@ -67,8 +67,15 @@ glm::mat4 Camera::projectionMatrix(float aspectRatio) const
         const float h = std::max(orthographicSize, 1e-4f);
         return glm::orthoLH_NO(-h * a, h * a, -h, h, nearPlane, farPlane);
     }
-    const float fov = glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f));
-    return glm::perspectiveLH_NO(fov, a, nearPlane, farPlane);
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(a)), a, nearPlane, farPlane);
+}
+
+float Camera::VerticalFieldOfView(float aspectRatio) const
+{
+    const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
+    if (!uprightKeepsWidth || !(aspectRatio > 0.0f && aspectRatio < 1.0f)) return fov;
+    const float halfHeight = std::tan(glm::radians(fov) * 0.5f) / aspectRatio;
+    return std::min(glm::degrees(2.0f * std::atan(halfHeight)), 179.0f);
 }
 
 Ray Camera::ScreenPointToRay(glm::vec2 point, glm::ivec2 screen) const

@@ -38,6 +38,9 @@ public:
     ~Camera() override;
 
     float fieldOfView = 60.0f;          // vertical, degrees (perspective)
+    /// On a viewport taller than wide, `fieldOfView` spans its width instead of its height: an
+    /// upright phone then sees as much from side to side as one held sideways sees up and down.
+    bool uprightKeepsWidth = false;
     bool orthographic = false;
     float orthographicSize = 5.0f;      // half the view's height in metres (orthographic)
     float nearClipPlane = 0.3f;
@@ -67,6 +70,8 @@ public:
     glm::ivec2 targetSize(glm::ivec2 screen) const;
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspectRatio) const;
+    /// The field of view from the bottom to the top of a viewport of this width over height, degrees.
+    float VerticalFieldOfView(float aspectRatio) const;
 
     /// The ray from the camera through a screen point (pixels, origin bottom left) on a screen
     /// of `screen` pixels. Outside the viewport the ray still follows the same projection.

@@ -273,7 +273,7 @@ void GlBackend::DrawShadows(Renderer& renderer, const Camera* view, float aspect
     const glm::vec3 forward = view->transform().forward();
     float radius = distance * 0.5f;
     if (!view->orthographic) {
-        const float tanHalf = std::tan(glm::radians(view->fieldOfView) * 0.5f);
+        const float tanHalf = std::tan(glm::radians(view->VerticalFieldOfView(aspect)) * 0.5f);
         const float farHalf = distance * tanHalf * std::sqrt(1.0f + aspect * aspect);
         radius = std::sqrt(0.25f * distance * distance + farHalf * farHalf) * 0.75f;
         radius = std::max(radius, distance * 0.5f);
@@ -543,6 +543,7 @@ void GlBackend::DrawParticles(Renderer& renderer, const Camera& camera, const gl
             SetFrameUniforms(p, renderer, camera, viewProj, lighting);
             bound = true;
         }
+        glUniform1f(p.Uniform("u_lit"), s.additive ? 0.0f : 1.0f);
         if (s.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         stream.Draw(scratch, scratchIndices, {3, 2, 4});

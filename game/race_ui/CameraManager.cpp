@@ -8,6 +8,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiImage.h"
 #include "game/race/RaceManager.h"
+#include "game/race_ui/DRV_Camera.h"
 #include "game/race_ui/PlayerCamera.h"
 #include "game/race_ui/RaceCameraRigs.h"
 
@@ -84,6 +85,25 @@ void CameraManager::Activate(eng::Camera* chosen)
     if (eng::AudioListener* listener = audioListener.Get()) {
         listener->object().SetParent(&chosen->object(), false);
         listener->transform().ResetLocalPose();
+    }
+}
+
+void CameraManager::ReplacePlayerCamera(eng::Camera& camera)
+{
+    eng::Camera* replaced = playerCamera.Get();
+    const eng::Camera* drawing = ActiveCamera();
+    const bool shown = !drawing || drawing == replaced;
+    if (replaced && replaced != &camera) {
+        std::erase_if(cameraList, [replaced](const eng::Handle<eng::Camera>& c) { return c.Get() == replaced; });
+        replaced->SetEnabled(false);
+        if (auto* rig = replaced->object().GetComponentInParent<DRV_Camera>()) rig->ToggleCamera(false);
+    }
+    playerCamera = &camera;
+    ListCameras();
+    if (shown) {
+        ActivatePlayerCamera();
+    } else {
+        camera.SetEnabled(false);
     }
 }
 

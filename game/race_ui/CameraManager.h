@@ -34,6 +34,11 @@ public:
     /// camera, when it is the race kit's chase camera, steps through its viewpoints.
     void SwicthBetweenReplayCameras();
 
+    /// A camera of the caller's own (a viewer's) takes the player camera's place: the one it
+    /// replaces stops drawing for good (a rig under it stops rendering), and where the player
+    /// camera was the one drawing, this one draws now and carries the listener.
+    void ReplacePlayerCamera(eng::Camera& camera);
+
     /// The listed camera that is enabled, or null.
     eng::Camera* ActiveCamera() const;
 

@@ -16,6 +16,7 @@
 #include "game/race_ui/DRV_UIDashboardButton.h"
 #include "game/race_ui/DRV_UIJoystick.h"
 #include "game/race_ui/DRV_UISteeringWheelController.h"
+#include "game/race_ui/DrivingControlsFit.h"
 #include "game/race_ui/InputManager.h"
 #include "game/race_ui/MobileControlManager.h"
 #include "game/race_ui/UIButton.h"
@@ -240,12 +241,20 @@ void BuildControls(eng::World& world)
 {
     world.CreateObject("InputManager").AddComponent<InputManager>();
 
-    eng::Object& root = world.CreateObject("DRV_MobileButtons");
-    root.AddComponent<eng::RectTransform>();
+    eng::Object& canvas = world.CreateObject("DRV_MobileButtons");
+    canvas.AddComponent<eng::RectTransform>();
     // Under the race screen's panels: pause, results and fades cover the controls.
-    root.AddComponent<eng::Canvas>().sortOrder = -1;
-    root.AddComponent<DRV_InputDevices>();
-    auto& buttons = root.AddComponent<DRV_MobileButtons>();
+    auto& layer = canvas.AddComponent<eng::Canvas>();
+    layer.sortOrder = -1;
+    canvas.AddComponent<DRV_InputDevices>();
+    auto& buttons = canvas.AddComponent<DRV_MobileButtons>();
+    // Every control hangs from one area, which the fit moves out to the margins of an upright phone.
+    eng::Object& root = world.CreateObject("Controls", &canvas);
+    root.AddComponent<eng::RectTransform>().Stretch();
+    auto& fit = canvas.AddComponent<DrivingControlsFit>();
+    fit.canvas = &layer;
+    fit.area = root.GetComponent<eng::RectTransform>();
+    fit.layoutMargin = {kSide, kBottom};
 
     // Bottom left: steering.
     eng::Object& touchPanel = world.CreateObject("TouchSteering", &root);
@@ -258,6 +267,7 @@ void BuildControls(eng::World& world)
         kLeft, {kSide, kBottom + 220.0f + kGap}, {420, 44});
     tiltPanel.SetActive(false);
     buttons.steeringWheel = &SteeringWheel(world, root);
+    fit.wheel = buttons.steeringWheel->GetComponent<eng::RectTransform>();
     // The wheel's own nitro, beside its rim, comes and goes with the wheel.
     buttons.NOSButtonSteeringWheel = &Nitro(world, buttons.steeringWheel->object(), "WheelNitro", kRight, {-170.0f - kGap, 40.0f});
     buttons.joystick = &Joystick(world, root);
@@ -280,7 +290,7 @@ void BuildControls(eng::World& world)
     buttons.gearButton = &GearSelector(world, root, {kSide + gasSize.x + brakeSize.x + 2.0f * kGap, kBottom});
 
     // The kit's panel manager and its buttons: put the car back on the road, change the view.
-    auto& kit = root.AddComponent<MobileControlManager>();
+    auto& kit = canvas.AddComponent<MobileControlManager>();
     kit.touchPanel = &touchPanel;
     kit.tiltPanel = &tiltPanel;
     // Over the brake and the handbrake: the left column above the steering is the standings'.

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/math/MathUtil.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -20,10 +21,12 @@
 #include "game/race_ui/CameraDragArea.h"
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/DRV_Camera.h"
+#include "game/race_ui/SpeedLines.h"
 #include "game/race_ui/DRV_CinematicCamera.h"
 #include "game/race_ui/DRV_FixedCamera.h"
 #include "game/race_ui/DRV_HoodCamera.h"
 #include "game/race_ui/DRV_WheelCamera.h"
+#include "game/race_ui/GridCameraSweep.h"
 #include "game/race_ui/MinimapFollowTarget.h"
 #include "game/race_ui/RacerName.h"
 #include "game/race_ui/RacerPointer.h"
@@ -71,6 +74,7 @@ eng::Camera& AddCamera(eng::Object& object, std::uint32_t mask, float fieldOfVie
 {
     auto& camera = object.AddComponent<eng::Camera>();
     camera.fieldOfView = fieldOfView;
+    camera.uprightKeepsWidth = true;   // an upright phone sees the road's width, not a car filling it
     camera.farClipPlane = kFarClip;
     camera.cullingMask = mask;
     return camera;
@@ -193,13 +197,20 @@ eng::Camera* StartingGridCamera(eng::World& world, const RaceManager* race, std:
     const eng::Object* first = grid->Descendants().front();
     const Vec3 forward = first->transform().forward();
     const Vec3 right = first->transform().right();
-    // Ahead of the pole car and off to its side, looking back down the grid.
+    // Ahead of the pole car and off to its side, looking back down the grid; while the grid is
+    // shown it sweeps across to the same place on the other side and back.
     eng::Object& object = world.CreateObject("StartingGridCamera");
     object.SetTag("MainCamera");
-    object.transform().SetPosition(slots.front() + forward * 11.0f + right * 5.5f + eng::Up * 3.2f);
-    object.transform().LookAt(centre + eng::Up * 0.6f);
+    const Vec3 focus = centre + eng::Up * 0.6f;
+    const Vec3 eye = slots.front() + forward * 11.0f + right * 5.5f + eng::Up * 3.2f;
+    object.transform().SetPosition(eye);
+    object.transform().LookAt(focus);
     eng::Camera& camera = AddCamera(object, mask, 48.0f);
     camera.SetEnabled(false);
+    auto& sweep = object.AddComponent<GridCameraSweep>();
+    sweep.focus = focus;
+    const Vec3 offset = eye - focus;
+    sweep.swing = -2.0f * std::atan2(eng::Dot(offset, right), eng::Dot(offset, forward)) * eng::kRad2Deg;
     return &camera;
 }
 
@@ -212,9 +223,12 @@ DRV_Camera& PlayerRig(eng::World& world, std::uint32_t mask)
     lens.SetTag("MainCamera");
     eng::Camera& camera = AddCamera(lens, mask, 50.0f);
     camera.nearClipPlane = kPlayerNearClip;
+    eng::Object& lines = world.CreateObject("Speed Lines", &lens);
+    lines.AddComponent<SpeedLines>();
     auto& drv = rig.AddComponent<DRV_Camera>();
     drv.thisCam = &camera;
     drv.pivot = &pivot;
+    drv.nosParticles = &lines;
     rig.SetActive(true);
     return drv;
 }

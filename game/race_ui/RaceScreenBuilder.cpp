@@ -63,8 +63,8 @@ bool RaceScreenBuilder::HasAnyWidget(RaceUI& screen)
 void RaceScreenBuilder::Build(RaceUI& screen)
 {
     eng::World& world = screen.world();
-    RaceScreenBuilder builder(world, screen);
     auto& fit = screen.object().AddComponent<ScreenFit>();
+    RaceScreenBuilder builder(world, screen, fit);
 
     // The race HUD: under the driving controls' canvas, which the drive controls bring.
     eng::Canvas& hudCanvas = MakeCanvas(world, "RaceScreen", 0);
@@ -101,7 +101,9 @@ void RaceScreenBuilder::Build(RaceUI& screen)
     builder.Fade(fadeCanvas.object());
 
     fit.gauge = builder.gauge->GetComponent<eng::RectTransform>();
-    fit.gaugeLift = 420.0f;
+    // Upright, the driving controls stack up to about 620 canvas units: the gauge sits over them.
+    fit.gaugeLift = 570.0f;
+    fit.gaugeScale = 0.8f;
     builder.DefaultRewards();
     screen.racingUI.playerColor = kPositive;
     screen.racingUI.normalColor = kText;

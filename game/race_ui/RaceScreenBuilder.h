@@ -6,6 +6,7 @@ class Object;
 class World;
 } // namespace eng
 class RaceUI;
+class ScreenFit;
 
 // The game's own race screen, built in code for a race scene that brought none: three canvases
 // (the race HUD; the dialogs over it; the fade over everything) with every panel, text and
@@ -25,7 +26,7 @@ public:
     static void Build(RaceUI& screen);
 
 private:
-    RaceScreenBuilder(eng::World& home, RaceUI& built) : world(home), screen(built) {}
+    RaceScreenBuilder(eng::World& home, RaceUI& built, ScreenFit& fitter) : world(home), screen(built), fit(fitter) {}
 
     // The race HUD (RaceScreenBuilder.cpp).
     void PlaceAndStandings(eng::Object& area);
@@ -45,6 +46,7 @@ private:
 
     eng::World& world;
     RaceUI& screen;
+    ScreenFit& fit;
     eng::Object* gauge = nullptr;
     eng::Object* minimap = nullptr;
 };

@@ -8,10 +8,12 @@
 
 #include "engine/core/World.h"
 #include "game/race_ui/RaceUI.h"
+#include "game/race_ui/ScreenFit.h"
 
 #include <fmt/format.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -79,44 +81,78 @@ void RaceScreenBuilder::PausePanel(eng::Object& area)
 
 void RaceScreenBuilder::ResultsPanel(eng::Object& area)
 {
+    // Side by side, a row is one line of five columns; upright, the car and the best lap go on a
+    // second line under the driver and the time, so the text keeps its size on a narrow screen.
     constexpr float kWidth = 1500.0f, kRowHeight = 50.0f;
+    constexpr float kUprightWidth = 1000.0f, kUprightRow = 84.0f, kUprightFooter = 330.0f;
     constexpr float kTable = kRowHeight * static_cast<float>(kListRows);
+    constexpr float kUprightTable = kUprightRow * static_cast<float>(kListRows);
     eng::Object* card = nullptr;
     eng::Object& panel = DialogPanel(world, area, "RaceCompletePanel", {kWidth, 200.0f + kTable + 230.0f}, card);
+    fit.AddUpright(*card->GetComponent<eng::RectTransform>(),
+                   {kCentre, {0, 0}, {kUprightWidth, 172.0f + kUprightTable + 24.0f + kUprightFooter + 28.0f}});
     screen.raceCompletePanel = &panel;
     Image(world, *card, "Accent", kTopLeft, {40, -40}, {10, 64}, kAccent, 5.0f);
     Number(world, *card, "Title", kTopLeft, {66, -28}, {800, 88}, kTitle).text = "RACE RESULTS";
 
-    // Columns: place, driver, car, best lap, total time.
+    // Columns: place, driver, car, best lap, total time; upright: place, driver and car, time and best lap.
     const float columns[] = {40.0f, 150.0f, 720.0f, 1020.0f, 1230.0f};
+    constexpr float kUprightTimes = 740.0f;
     const char* headers[] = {"POS", "DRIVER", "CAR", "BEST LAP", "TIME"};
+    const auto header = [&](const char* text, float x) -> eng::Text& {
+        eng::Text& label = Label(world, *card, "Header", kTopLeft, {x, -130}, {260, 40}, kSmall - 4.0f, FontFace::SansBold,
+                                 TextAlign::MiddleLeft, kTextDim);
+        label.text = text;
+        return label;
+    };
     for (int c = 0; c < 5; ++c) {
-        Label(world, *card, "Header", kTopLeft, {columns[c], -130}, {260, 40}, kSmall - 4.0f, FontFace::SansBold,
-              TextAlign::MiddleLeft, kTextDim).text = headers[c];
+        eng::Text& label = header(headers[c], columns[c]);
+        if (c > 0) fit.AddUpright(*label.GetComponent<eng::RectTransform>(), {kTopLeft, {columns[c], -130}, {260, 40}, false});
+    }
+    for (const auto& [text, x] : {std::pair{"DRIVER / CAR", columns[1]}, std::pair{"TIME / BEST LAP", kUprightTimes}}) {
+        eng::RectTransform& rect = *header(text, x).GetComponent<eng::RectTransform>();
+        rect.object().SetActive(false);
+        fit.AddUpright(rect, {kTopLeft, {x, -130}, {260, 40}, true});
     }
     eng::Object& table = Node(world, *card, "ResultsTable", kTopLeft, {0, -172}, {kWidth, kTable});
+    fit.AddUpright(*table.GetComponent<eng::RectTransform>(), {kTopLeft, {0, -172}, {kUprightWidth, kUprightTable}});
     screen.raceResultsPanel = &table;
     for (std::size_t a = 0; a < kListRows; ++a) {
-        eng::Object& row = Node(world, table, fmt::format("Row {}", a + 1), kTopLeft,
-                                {24, -kRowHeight * static_cast<float>(a)}, {kWidth - 48.0f, kRowHeight - 6.0f});
-        auto& back = row.AddComponent<eng::UiImage>();
+        const float row = static_cast<float>(a);
+        eng::Object& line = Node(world, table, fmt::format("Row {}", a + 1), kTopLeft, {24, -kRowHeight * row},
+                                 {kWidth - 48.0f, kRowHeight - 6.0f});
+        fit.AddUpright(*line.GetComponent<eng::RectTransform>(),
+                       {kTopLeft, {24, -kUprightRow * row}, {kUprightWidth - 48.0f, kUprightRow - 8.0f}});
+        auto& back = line.AddComponent<eng::UiImage>();
         back.color = a % 2 == 0 ? kRow : glm::vec4{1, 1, 1, 0.02f};
         back.cornerRadius = 10.0f;
         back.raycastTarget = false;
         RacerInfoUI info;
         const glm::vec2 left{0.0f, 0.5f};
-        info.position = &Number(world, row, "Position", left, {columns[0] - 24, 0}, {70, kRowHeight}, kBody, TextAlign::MiddleCenter);
-        info.name = &Label(world, row, "Name", left, {columns[1] - 24, 0}, {550, kRowHeight}, kBody - 2.0f, FontFace::SansBold);
-        info.vehicleName = &Label(world, row, "Vehicle", left, {columns[2] - 24, 0}, {290, kRowHeight}, kBody - 4.0f,
+        // Upright: the first line above the row's middle, the second below it.
+        const auto upright = [&](const eng::Text& text, glm::vec2 position, glm::vec2 size) {
+            fit.AddUpright(*text.GetComponent<eng::RectTransform>(), {left, position, size});
+        };
+        const float x = -24.0f;   // the row starts at the card's left plus 24
+        info.position = &Number(world, line, "Position", left, {columns[0] + x, 0}, {70, kRowHeight}, kBody, TextAlign::MiddleCenter);
+        upright(*info.position, {columns[0] + x, 0}, {70, kUprightRow});
+        info.name = &Label(world, line, "Name", left, {columns[1] + x, 0}, {550, kRowHeight}, kBody - 2.0f, FontFace::SansBold);
+        upright(*info.name, {columns[1] + x, 18}, {560, 40});
+        info.vehicleName = &Label(world, line, "Vehicle", left, {columns[2] + x, 0}, {290, kRowHeight}, kBody - 4.0f,
                                   FontFace::Sans, TextAlign::MiddleLeft, kTextDim);
-        info.bestLapTime = &Label(world, row, "BestLap", left, {columns[3] - 24, 0}, {200, kRowHeight}, kBody - 4.0f,
+        upright(*info.vehicleName, {columns[1] + x, -20}, {420, 36});
+        info.bestLapTime = &Label(world, line, "BestLap", left, {columns[3] + x, 0}, {200, kRowHeight}, kBody - 4.0f,
                                   FontFace::Sans, TextAlign::MiddleLeft, kTextDim);
-        info.totalTime = &Label(world, row, "Total", left, {columns[4] - 24, 0}, {230, kRowHeight}, kBody - 2.0f, FontFace::SansBold);
+        upright(*info.bestLapTime, {kUprightTimes + x, -20}, {220, 36});
+        info.totalTime = &Label(world, line, "Total", left, {columns[4] + x, 0}, {230, kRowHeight}, kBody - 2.0f, FontFace::SansBold);
+        upright(*info.totalTime, {kUprightTimes + x, 18}, {220, 40});
         screen.raceResults.push_back(info);
     }
 
     // The player's place and what it earned, over the buttons.
     eng::Object& footer = Node(world, *card, "Footer", {0.5f, 0.0f}, {0, 28}, {kWidth - 80.0f, 200});
+    // Upright, the buttons go under the place and the reward.
+    fit.AddUpright(*footer.GetComponent<eng::RectTransform>(), {{0.5f, 0.0f}, {0, 28}, {kUprightWidth - 60.0f, kUprightFooter}});
     Label(world, footer, "PlaceCaption", kTopLeft, {0, 0}, {220, 36}, kSmall - 2.0f, FontFace::SansBold, TextAlign::MiddleLeft,
           kTextDim).text = "YOUR PLACE";
     screen.position = &Number(world, footer, "Place", kTopLeft, {0, -30}, {220, 150}, 130.0f, TextAlign::MiddleLeft, kAccent);
@@ -132,6 +168,7 @@ void RaceScreenBuilder::ResultsPanel(eng::Object& area)
                                  TextAlign::MiddleLeft, kPositive);
     texts.rewardTrack = &Label(world, footer, "RewardTrack", kTopLeft, {700, -166}, {300, 34}, kSmall, FontFace::Sans,
                                TextAlign::MiddleLeft, kPositive);
+    fit.AddUpright(*texts.rewardTrack->GetComponent<eng::RectTransform>(), {kTopLeft, {240, -200}, {460, 34}});
 
     OnClick(MakeButton(world, footer, "MenuButton", "MENU", eng::icons::Back, {1.0f, 0.0f}, {-2 * (kButton.x + kGap), 0}, kButton,
                        kPanel),

@@ -15,6 +15,7 @@
 #include "game/race_ui/DRV_UIJoystick.h"
 #include "game/race_ui/DRV_UISteeringWheelController.h"
 #include "game/race_ui/DRV_WheelCamera.h"
+#include "game/race_ui/GridCameraSweep.h"
 #include "game/race_ui/InputManager.h"
 #include "game/race_ui/MinimapFollowTarget.h"
 #include "game/race_ui/MobileControlManager.h"
@@ -38,6 +39,7 @@ void RegisterRaceUiComponents()
     eng::ComponentRegistry::Register<PlayerCamera>("PlayerCamera");
     eng::ComponentRegistry::Register<ChildCameraPosition>("ChildCameraPosition");
     eng::ComponentRegistry::Register<MinimapFollowTarget>("MinimapFollowTarget");
+    eng::ComponentRegistry::Register<GridCameraSweep>("GridCameraSweep");
     eng::ComponentRegistry::Register<CameraDragArea>("CameraDragArea");
     eng::ComponentRegistry::Register<DRV_InputDevices>("DRV_InputDevices");
     eng::ComponentRegistry::Register<DRV_MobileButtons>("DRV_MobileButtons");

@@ -27,6 +27,13 @@ void ScreenFit::Fit(glm::vec2 screenSize)
     for (const auto& handle : safeAreas) {
         if (eng::RectTransform* area = handle.Get()) area->Stretch({0, 0}, {1, 1}, margin, margin);
     }
+    for (const Upright& widget : uprights) {
+        eng::RectTransform* rect = widget.rect.Get();
+        if (!rect) continue;
+        const Placement& p = portrait ? widget.portrait : widget.landscape;
+        rect->Place(p.anchor, p.position, p.size);
+        rect->object().SetActive(p.shown);
+    }
     const float room = canvas.x - 2.0f * margin.x;
     for (const auto& handle : dialogs) {
         eng::RectTransform* dialog = handle.Get();
@@ -34,5 +41,16 @@ void ScreenFit::Fit(glm::vec2 screenSize)
         const float shrink = std::min(1.0f, room / std::max(dialog->sizeDelta.x, 1.0f));
         dialog->scale = {shrink, shrink};
     }
-    if (eng::RectTransform* dial = gauge.Get()) dial->anchoredPosition.y = portrait ? gaugeLift : 0.0f;
+    if (eng::RectTransform* dial = gauge.Get()) {
+        dial->anchoredPosition.y = portrait ? gaugeLift : 0.0f;
+        const float s = portrait ? gaugeScale : 1.0f;
+        dial->scale = {s, s};
+    }
+}
+
+void ScreenFit::AddUpright(eng::RectTransform& rect, Placement portrait)
+{
+    // Widgets are placed at one anchor with their pivot there (hud::Node), so the anchor tells all.
+    const Placement landscape{rect.anchorMin, rect.anchoredPosition, rect.sizeDelta, rect.object().activeSelf()};
+    uprights.push_back({eng::Handle<eng::RectTransform>(&rect), landscape, portrait});
 }

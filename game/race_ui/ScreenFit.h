@@ -7,11 +7,24 @@
 
 // Fits the race screen to the window every frame: landscape windows lay out on a 1920x1080
 // reference and portrait ones on 1080x1920, so numbers stay the same size on a phone held either
-// way; the safe areas keep clear of rounded corners and notches; dialogs wider than a portrait
-// screen shrink to fit; the speed gauge rises above the driving controls when the screen is
-// narrow.
+// way; the safe areas keep clear of rounded corners and notches; widgets with an upright layout
+// of their own (the results table's rows on two lines) take it on a portrait screen; dialogs
+// still wider than the screen shrink to fit; the speed gauge rises above the driving controls
+// when the screen is upright.
 class ScreenFit : public eng::Component {
 public:
+    /// Where a widget sits: as RectTransform::Place takes it, and whether it is shown.
+    struct Placement {
+        glm::vec2 anchor{0.5f, 0.5f};
+        glm::vec2 position{0.0f, 0.0f};
+        glm::vec2 size{0.0f, 0.0f};
+        bool shown = true;
+    };
+    struct Upright {
+        eng::Handle<eng::RectTransform> rect;
+        Placement landscape, portrait;
+    };
+
     static constexpr glm::vec2 kLandscape{1920.0f, 1080.0f};
     static constexpr glm::vec2 kPortrait{1080.0f, 1920.0f};
     static constexpr float kMarginX = 0.035f;       // of the canvas width
@@ -21,8 +34,13 @@ public:
     std::vector<eng::Handle<eng::Canvas>> canvases;
     std::vector<eng::Handle<eng::RectTransform>> safeAreas;
     std::vector<eng::Handle<eng::RectTransform>> dialogs;   // scaled down to the safe width
+    std::vector<Upright> uprights;                           // widgets laid out anew on a portrait screen
     eng::Handle<eng::RectTransform> gauge;
-    float gaugeLift = 0.0f;   // canvas units the gauge rises on a portrait screen
+    float gaugeLift = 0.0f;    // canvas units the gauge rises on a portrait screen
+    float gaugeScale = 1.0f;   // its size there
+
+    /// Gives `rect` a layout of its own on a portrait screen; its present one is the landscape one.
+    void AddUpright(eng::RectTransform& rect, Placement portrait);
 
     /// Lays out for a window of this pixel size (also what each frame does with the UI's size).
     void Fit(glm::vec2 screenSize);

@@ -1,13 +1,15 @@
 #include "CommandLine.h"
 
-#include "tests/engine/store/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <link.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -346,6 +349,36 @@ TEST(CommandLineTest, WithoutAStoreTheRewardsAreSaidToBeUnsaved)
     const Ran ran = Racer(QuickRace());
     ASSERT_EQ(ran.exit, 0) << ran.err;
     EXPECT_NE(ran.out.find("(not saved: no store was given)"), std::string::npos) << ran.out;
+}
+
+// The shared objects of this process whose names hold one of the device libraries' names.
+std::string DeviceLibrariesLoaded()
+{
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (const std::string_view device : {"libSDL2", "libopenal", "libsndfile", "libX11", "libwayland", "libpulse", "libasound"}) {
+                if (name.find(device) != std::string_view::npos) *static_cast<std::string*>(out) += std::string(name) + " ";
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+TEST(CommandLineDeathTest, AHeadlessRaceLoadsNoWindowInputOrSoundLibrary)
+{
+    // In a fresh process of its own, so that no other test's window or sound is counted.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool raced = Racer(QuickRace()).exit == 0;
+            const std::string loaded = DeviceLibrariesLoaded();
+            std::fprintf(stderr, "raced: %s; device libraries loaded: [%s]\n", raced ? "yes" : "no", loaded.c_str());
+            std::_Exit(raced && loaded.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "raced: yes; device libraries loaded: \\[\\]");
 }
 
 } // namespace

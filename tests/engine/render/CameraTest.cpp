@@ -35,6 +35,26 @@ TEST_F(CameraTest, RightAndTopOfTheScreenPointRightAndUp)
     EXPECT_NEAR(glm::degrees(std::atan2(top.direction.y, top.direction.z)), camera.fieldOfView * 0.5f, 1e-2f);
 }
 
+TEST_F(CameraTest, AnUprightViewportKeepsTheFieldOfViewAcrossItsWidthWhenAsked)
+{
+    camera.fieldOfView = 50.0f;
+    const glm::ivec2 upright(540, 1170);
+    const auto rightEdge = [&] {
+        const Ray right = camera.ScreenPointToRay({540.0f, 585.0f}, upright);
+        return glm::degrees(std::atan2(right.direction.x, right.direction.z));
+    };
+    const auto topEdge = [&] {
+        const Ray top = camera.ScreenPointToRay({270.0f, 1170.0f}, upright);
+        return glm::degrees(std::atan2(top.direction.y, top.direction.z));
+    };
+    EXPECT_NEAR(topEdge(), 25.0f, 1e-2f) << "by default the field of view is the height's";
+    camera.uprightKeepsWidth = true;
+    EXPECT_NEAR(rightEdge(), 25.0f, 1e-2f);
+    EXPECT_GT(topEdge(), 40.0f);
+    EXPECT_NEAR(camera.VerticalFieldOfView(1.0f), 50.0f, 1e-4f);
+    EXPECT_NEAR(camera.VerticalFieldOfView(16.0f / 9.0f), 50.0f, 1e-4f) << "a sideways screen is untouched";
+}
+
 TEST_F(CameraTest, ScreenPointAndRayAgree)
 {
     object.transform().SetPosition({-4.0f, 3.0f, -10.0f});

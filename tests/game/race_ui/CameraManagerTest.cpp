@@ -1,4 +1,5 @@
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -16,6 +17,7 @@
 #include "game/race/RaceManager.h"
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/DRV_Camera.h"
+#include "game/race_ui/GridCameraSweep.h"
 #include "game/race_ui/RaceCameraRigs.h"
 #include "game/race_ui/RacerName.h"
 #include "game/race_ui/RacerPointer.h"
@@ -24,8 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,100 @@ INSTANTIATE_TEST_SUITE_P(Cameras, CameraSwitchTest, ::testing::Values(Switch::St
                              }
                              return std::string();
                          });
+
+TEST_F(ShownTrackTest, AViewersOwnCameraReplacesThePlayerCameraAndTakesTheOnlyListener)
+{
+    const eng::log::Capture log;
+    eng::Camera* replaced = cameras->playerCamera.Get();
+    ASSERT_EQ(cameras->ActiveCamera(), replaced);
+    eng::Object& viewer = world.CreateObject("Viewer");
+    viewer.transform().SetPosition({3.0f, 40.0f, -7.0f});
+    eng::Camera& own = viewer.AddComponent<eng::Camera>();
+    cameras->ReplacePlayerCamera(own);
+
+    // Into the race, where the countdown and the laps switch cameras again.
+    for (int second = 0; second < 4; ++second) {
+        world.Step(60);
+        std::vector<const eng::Camera*> drawing;
+        for (const eng::Camera* c : world.FindObjectsOfType<eng::Camera>()) {
+            if (c->isActiveAndEnabled() && !c->targetTexture) drawing.push_back(c);   // the minimap draws into the HUD
+        }
+        ASSERT_EQ(drawing.size(), 1u) << "after " << second + 1 << " s";
+        EXPECT_EQ(drawing.front(), &own);
+        const std::vector<eng::AudioListener*> listeners = Listeners();
+        ASSERT_EQ(listeners.size(), 1u);
+        EXPECT_LT(eng::Distance(listeners.front()->transform().position(), viewer.transform().position()), 1e-4f);
+    }
+    EXPECT_FALSE(replaced->isActiveAndEnabled());
+    EXPECT_EQ(EnabledSwitchedCameras(), 1);
+    cameras->ActivateStartingGridCamera();
+    cameras->ActivatePlayerCamera();
+    EXPECT_EQ(cameras->ActiveCamera(), &own) << "the replaced camera is not switched back on";
+    EXPECT_FALSE(replaced->isActiveAndEnabled());
+    EXPECT_FALSE(log.Contains(eng::log::Level::Warning, "listener")) << "no second listener was ever offered";
+}
+
+TEST_F(ShownTrackTest, TheStartingGridCameraSweepsSlowlyAcrossTheGridAndBackWhileShown)
+{
+    eng::Camera* grid = cameras->startingGridCamera.Get();
+    ASSERT_NE(grid, nullptr);
+    const auto* sweep = grid->GetComponent<GridCameraSweep>();
+    ASSERT_NE(sweep, nullptr);
+    eng::Transform& eye = grid->transform();
+    const eng::Vec3 placed = eye.position();
+    world.Step(30);
+    EXPECT_EQ(eye.position(), placed) << "it stays put while another camera draws";
+
+    // Across the grid's axis, measured in the pole slot's frame.
+    const eng::Object* pole = RaceManager::instance->spawnpointContainer.Get()->Descendants().front();
+    const eng::Vec3 right = pole->transform().right(), forward = pole->transform().forward();
+    const eng::Vec3 start = placed - sweep->focus;
+    const auto flat = [](eng::Vec3 v) { return glm::length(glm::vec2(v.x, v.z)); };
+    ASSERT_GT(std::abs(eng::Dot(start, right)), 1.0f) << "placed off the grid's axis";
+
+    cameras->ActivateStartingGridCamera();
+    const int frames = static_cast<int>(sweep->period * 60.0f);
+    eng::Vec3 last = placed;
+    float fastest = 0.0f, firstStep = 0.0f;
+    for (int k = 1; k <= frames; ++k) {
+        world.Step(1);
+        const eng::Vec3 offset = eye.position() - sweep->focus;
+        const float step = eng::Distance(eye.position(), last);
+        if (k == 1) firstStep = step;
+        fastest = std::max(fastest, step);
+        last = eye.position();
+        ASSERT_NEAR(flat(offset), flat(start), 1e-2f) << "frame " << k << ": round the grid's middle";
+        ASSERT_GT(eng::Dot(eye.forward(), eng::Normalize(-offset)), 0.9999f) << "frame " << k << ": looking at it";
+        if (k == frames / 2) {
+            EXPECT_NEAR(eng::Dot(offset, right), -eng::Dot(start, right), 0.05f) << "over to the other side";
+            EXPECT_NEAR(eng::Dot(offset, forward), eng::Dot(start, forward), 0.05f);
+            EXPECT_NEAR(offset.y, start.y + sweep->rise, 0.05f);
+        }
+    }
+    EXPECT_LT(firstStep, 0.01f) << "it sets off from rest";
+    EXPECT_LT(fastest * 60.0f, 3.0f) << "no faster than a slow walk, m/s";
+    EXPECT_LT(eng::Distance(eye.position(), placed), 0.05f) << "and back where it began after a period";
+}
+
+TEST_F(ShownTrackTest, TheStartingGridCameraTakesTheSamePathInARaceLoadedAgain)
+{
+    const auto path = [this] {
+        std::vector<eng::Vec3> points;
+        CameraManager* manager = CameraManager::instance;
+        const eng::Camera* grid = manager->startingGridCamera.Get();
+        manager->ActivateStartingGridCamera();
+        for (int k = 0; k < 120; ++k) {
+            world.Step(1);
+            points.push_back(grid->transform().position());
+        }
+        return points;
+    };
+    const std::vector<eng::Vec3> first = path();
+    ASSERT_TRUE(world.LoadSceneNow("Coastway").ok());
+    world.Step(1);
+    // The world's random source has moved on, so the race differs; the camera reads none of it.
+    EXPECT_EQ(path(), first);
+}
 
 TEST_F(ShownTrackTest, TheMinimapDrawsIntoTheHudImageOnlyWhileRacing)
 {

@@ -1,10 +1,7 @@
-// The race seen through every view of the player camera, offscreen through Mesa at a landscape
-// 16:9 and a tall phone's 19.5:9: pictures for the eye (camera_<view>_<screen>.png in the temporary
-// folder) and properties a real fault would break.
-//
-// Run on demand (--gtest_also_run_disabled_tests --gtest_filter='*CameraViews*'): on a loaded
-// machine Mesa's software rasteriser now and then spins for minutes on one frame of this scene,
-// which the shared test run cannot afford; on a quiet one a screen size takes about 25 s.
+// The race seen through every view of the player camera, offscreen through Mesa on a landscape
+// 16:9 screen and an upright phone: pictures for the eye (camera_<view>_<screen>.png in the
+// temporary folder) and properties a real fault would break. Tiny screens at the lowest quality,
+// and only the frames that are looked at are drawn, so the software rasteriser stays cheap.
 #include "engine/core/Image.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -36,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -79,7 +78,7 @@ protected:
         eng::RendererSettings settings;
         settings.shaderDir = std::filesystem::path(RACER_ASSETS_DIR) / "shaders";
         settings.surface = window.get();
-        settings.qualityLevel = 2;
+        settings.qualityLevel = 0;
         renderer = &world->AddSubsystem<eng::Renderer>(*world, settings);
         ASSERT_FALSE(renderer->headless());
         world->AddSubsystem<eng::Input>(*world).SetScreenSize(GetParam().size.x, GetParam().size.y);
@@ -105,21 +104,15 @@ protected:
         window.reset();
     }
 
-    // Frames run undrawn (the software renderer is slow): the cameras draw only the pictures.
+    // Frames run undrawn (the software renderer is slow): only the pictures are drawn.
     void Run(int frames)
     {
-        Draw(false);
+        renderer->DrawFrom(std::numeric_limits<double>::infinity());
         world->Step(frames);
-        Draw(true);
-    }
-    void Draw(bool drawn)
-    {
-        for (const eng::Handle<eng::Camera>& camera : {rig->thisCam, CameraManager::instance->minimapCamera}) {
-            if (camera) camera.Get()->SetEnabled(drawn);
-        }
     }
     const eng::Image& Shoot()
     {
+        renderer->DrawFrom(0.0);
         world->Step(1);
         EXPECT_TRUE(renderer->Capture(shot));
         return shot;
@@ -149,7 +142,7 @@ protected:
     eng::Image shot;
 };
 
-TEST_P(CameraViewsTest, DISABLED_EveryViewShowsThePlayersCarAndTheMinimapShowsTheTrack)
+TEST_P(CameraViewsTest, EveryViewShowsThePlayersCarAndTheMinimapShowsTheTrack)
 {
     const glm::ivec2 size = GetParam().size;
     for (const Mode mode : {Mode::TPS, Mode::FPS, Mode::WHEEL, Mode::FIXED, Mode::CINEMATIC, Mode::TOP}) {
@@ -177,10 +170,19 @@ TEST_P(CameraViewsTest, DISABLED_EveryViewShowsThePlayersCarAndTheMinimapShowsTh
     ASSERT_NE(map, nullptr);
     const glm::vec2 middle = map->LocalToScreen(0.5f * (map->localMin() + map->localMax()));
     const glm::ivec2 centre(static_cast<int>(middle.x), size.y - 1 - static_cast<int>(middle.y));
-    const std::uint8_t* marker = last.pixel(centre.x, centre.y);
-    EXPECT_GT(marker[0], marker[2] + 60) << "orange at the map's middle";
+    // The arrow is a few pixels of a small map: orange within a tenth of the map of its middle.
+    const int mapPixels = static_cast<int>(map->width() * map->screenScale());
+    const int near = std::max(1, mapPixels / 10);
+    int orange = 0;
+    for (int y = centre.y - near; y <= centre.y + near; ++y) {
+        for (int x = centre.x - near; x <= centre.x + near; ++x) {
+            const std::uint8_t* p = last.pixel(x, y);
+            orange += p[0] > p[2] + 60 && p[0] > p[1] + 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(orange, 0) << "orange at the map's middle";
     int bright = 0;
-    const int half = static_cast<int>(0.4f * map->width() * map->screenScale());
+    const int half = static_cast<int>(0.4f * static_cast<float>(mapPixels));
     for (int y = centre.y - half; y < centre.y + half; ++y) {
         for (int x = centre.x - half; x < centre.x + half; ++x) bright += last.pixel(x, y)[1] > 150 ? 1 : 0;
     }
@@ -188,7 +190,7 @@ TEST_P(CameraViewsTest, DISABLED_EveryViewShowsThePlayersCarAndTheMinimapShowsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CameraViewsTest,
-                         ::testing::Values(Screen{"16x9", {384, 216}}, Screen{"19_5x9", {468, 216}}),
+                         ::testing::Values(Screen{"16x9", {256, 144}}, Screen{"upright_9x19_5", {144, 312}}),
                          [](const auto& test) { return test.param.name; });
 
 } // namespace

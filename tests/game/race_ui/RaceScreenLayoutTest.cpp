@@ -4,11 +4,13 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,10 +132,138 @@ TEST_P(RaceScreenLayoutTest, EveryDialogFitsWhole)
     }
 }
 
+TEST_P(RaceScreenLayoutTest, DrivingControlsStayOnScreenAndApart)
+{
+    const glm::vec2 screen = GetParam().size;
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 3, GetParam().size});
+    ASSERT_TRUE(race.StepToGo());
+    race.Step(3);
+    const eng::Object* controls = race.world().Find("DRV_MobileButtons");
+    ASSERT_NE(controls, nullptr);
+    // The controls the thumbs press: whatever takes a touch, short of a whole-screen panel.
+    std::vector<Box> pressed;
+    for (const eng::Object* o : controls->Descendants()) {
+        const auto* graphic = o->GetComponent<eng::Graphic>();
+        if (!o->activeInHierarchy() || !graphic || !graphic->isActiveAndEnabled() || !graphic->raycastTarget) continue;
+        const Box control = BoxOf(*o);
+        const glm::vec2 extent = control.max - control.min;
+        if (extent.x * extent.y < 0.25f * screen.x * screen.y) pressed.push_back(control);
+    }
+    ASSERT_GE(pressed.size(), 6u) << "left, right, gas, brake, handbrake, view and respawn";
+    for (const Box& b : pressed) {
+        EXPECT_GE(b.min.x, 0.0f) << Describe(b);
+        EXPECT_GE(b.min.y, 0.0f) << Describe(b);
+        EXPECT_LE(b.max.x, screen.x) << Describe(b);
+        EXPECT_LE(b.max.y, screen.y) << Describe(b);
+    }
+    for (std::size_t i = 0; i < pressed.size(); ++i) {
+        for (std::size_t j = i + 1; j < pressed.size(); ++j) {
+            EXPECT_FALSE(Overlap(pressed[i], pressed[j])) << Describe(pressed[i]) << " covers " << Describe(pressed[j]);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, RaceScreenLayoutTest,
                          ::testing::Values(ScreenCase{"Landscape16by9", {1920, 1080}}, ScreenCase{"Landscape19by9", {2340, 1080}},
                                            ScreenCase{"Portrait9by19", {1080, 2340}}, ScreenCase{"SmallPortrait", {540, 1170}},
                                            ScreenCase{"Tablet4by3", {1440, 1080}}),
                          [](const ::testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+// What a player reads and presses at one screen size, in pixels: the height of each text of the
+// results, knock-out and pause cards (the results' first row among them) and the size of each
+// driving control shown.
+struct Measured {
+    std::map<std::string, float> textHeight;
+    std::map<std::string, glm::vec2> controlSize;
+    std::vector<std::string> cutOff;   // texts reaching past their card
+};
+
+void OpenWithParents(eng::Object& o)
+{
+    for (eng::Object* p = &o; p; p = p->parent()) p->SetActive(true);
+}
+
+Measured MeasureAt(glm::ivec2 size)
+{
+    Measured m;
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 3, size});
+    race.Step(3);
+    eng::World& world = race.world();
+    eng::Object* panels = world.Find("RaceScreenPanels");
+    EXPECT_NE(panels, nullptr);
+    if (!panels) return m;
+    for (const char* panel : {"RaceCompletePanel", "FailRacePanel", "PausePanel"}) {
+        eng::Object* card = panels->Find(fmt::format("SafeArea/{}/Dialog", panel));
+        EXPECT_NE(card, nullptr) << panel;
+        if (!card) continue;
+        OpenWithParents(*card);
+        race.Step();
+        const Box bounds = BoxOf(*card);
+        for (const eng::Object* o : card->Descendants()) {
+            const auto* text = o->GetComponent<eng::Text>();
+            if (!text || !o->activeInHierarchy()) continue;
+            const std::string row = o->parent()->name();
+            // Rows past the first repeat it.
+            if (row.rfind("Row ", 0) == 0 && row != "Row 1") continue;
+            const std::string key = fmt::format("{}/{}/{}", panel, row, o->name());
+            const auto* rect = o->GetComponent<eng::RectTransform>();
+            m.textHeight[key] = text->fontSize * rect->screenScale();
+            const Box b = BoxOf(*o);
+            if (b.min.x < bounds.min.x - 1.0f || b.max.x > bounds.max.x + 1.0f || b.min.y < bounds.min.y - 1.0f ||
+                b.max.y > bounds.max.y + 1.0f) {
+                m.cutOff.push_back(Describe(b) + " in " + Describe(bounds));
+            }
+        }
+        card->parent()->SetActive(false);
+    }
+    if (const eng::Object* controls = world.Find("DRV_MobileButtons")) {
+        for (const eng::Object* o : controls->Descendants()) {
+            if (!o->activeInHierarchy()) continue;
+            for (const char* name : {"Left", "Right", "Gas", "Brake", "Handbrake", "Camera", "Respawn"}) {
+                if (o->name() == name) m.controlSize[name] = BoxOf(*o).max - BoxOf(*o).min;
+            }
+        }
+    }
+    return m;
+}
+
+struct UprightCase {
+    const char* name;
+    glm::ivec2 sideways, upright;   // two screens with the same short side
+};
+
+class UprightScreenTest : public ::testing::TestWithParam<UprightCase> {};
+
+TEST_P(UprightScreenTest, CardsAndControlsKeepTheirSizeAndNothingIsCutOff)
+{
+    const Measured sideways = MeasureAt(GetParam().sideways);
+    const Measured upright = MeasureAt(GetParam().upright);
+    ASSERT_FALSE(sideways.textHeight.empty());
+    ASSERT_EQ(sideways.controlSize.size(), 7u);
+    for (const auto& [key, height] : sideways.textHeight) {
+        // The upright results write the car and the best lap under the driver and the time:
+        // their header has two captions of its own; every other text is the same widget.
+        if (!upright.textHeight.count(key)) continue;
+        EXPECT_GE(upright.textHeight.at(key), height - 0.01f) << key;
+    }
+    EXPECT_GE(upright.textHeight.at("RaceCompletePanel/Row 1/Name"), 15.0f) << "readable at a glance";
+    for (const auto& [name, extent] : sideways.controlSize) {
+        ASSERT_TRUE(upright.controlSize.count(name)) << name;
+        EXPECT_GE(upright.controlSize.at(name).x, extent.x - 0.5f) << name;
+        EXPECT_GE(upright.controlSize.at(name).y, extent.y - 0.5f) << name;
+    }
+    EXPECT_TRUE(sideways.cutOff.empty()) << sideways.cutOff.front();
+    EXPECT_TRUE(upright.cutOff.empty()) << upright.cutOff.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, UprightScreenTest,
+                         ::testing::Values(UprightCase{"Small", {1170, 540}, {540, 1170}},
+                                           UprightCase{"Large", {2340, 1080}, {1080, 2340}},
+                                           UprightCase{"SixteenByNine", {1920, 1080}, {1080, 1920}}),
+                         [](const ::testing::TestParamInfo<UprightCase>& p) { return std::string(p.param.name); });
 
 } // namespace
