@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
 #include "engine/resources/SceneFiles.h"
+#include "engine/ui/Ui.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -504,8 +505,11 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
     }
     compression = Lerp(compression, target, 50.0f * deltaTime);
     wheelRotation = eng::Repeat(wheelRotation + wheel->rpm() * 6.0f * deltaTime, 360.0f);
-    model->transform().SetPositionAndRotation(mount.position() + up * (compression - 1.0f) * travel,
-                                              mount.rotation() * eng::Euler(wheelRotation, wheel->steerAngle, 0.0f));
+    // The model is only ever looked at: a race nobody watches (no Ui) keeps its numbers, not its pose.
+    if (world().GetSubsystem<eng::Ui>()) {
+        model->transform().SetPositionAndRotation(mount.position() + up * (compression - 1.0f) * travel,
+                                                  mount.rotation() * eng::Euler(wheelRotation, wheel->steerAngle, 0.0f));
+    }
     const eng::Quat cambered = eng::AngleAxis(mount.localPosition().x > 0.0f ? camber : -camber, eng::Forward);
     if (mount.localRotation() != cambered) mount.SetLocalRotation(cambered);
 }

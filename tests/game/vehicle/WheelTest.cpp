@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Ui.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -203,6 +204,26 @@ TEST_F(WheelTest, AWheelWithoutItsModelIsReportedAndDisabled)
     EXPECT_TRUE(log.Contains(eng::log::Level::Error, "FR wheel of the Hatchback(Clone) is missing wheel model. This wheel is disabled"));
     EXPECT_FALSE(wheel.enabled());
 }
+
+class WheelModelTest : public WheelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WheelModelTest, TheModelFollowsItsWheelOnlyWhereTheRaceIsShown)
+{
+    const bool shown = GetParam();
+    if (shown) world().AddSubsystem<eng::Ui>(world());
+    DRV_CarControllerV3& car = Spawn("Hatchback", eng::Zero, 0.0f);
+    DRV_WheelCollider& wheel = *car.FrontLeftWheelCollider.Get();
+    Step();
+    const eng::Object& model = *wheel.wheelModel.Get();
+    const eng::Quat before = model.transform().localRotation();   // in the car: the car itself moves
+    for (int i = 0; i < 30; ++i) {
+        car.gasInput = 1.0f;
+        Step();
+    }
+    EXPECT_NE(wheel.wheelRotation, 0.0f) << "the spin is counted either way";
+    EXPECT_EQ(model.transform().localRotation() != before, shown);
+}
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutUi, WheelModelTest, ::testing::Bool());
 
 TEST_F(WheelTest, SlidingWheelsLayMarksOnTheStripOfTheirGround)
 {
