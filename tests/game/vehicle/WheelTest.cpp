@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/ui/Ui.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_SceneManager.h"
 #include "game/vehicle/DRV_Settings.h"
@@ -206,24 +205,26 @@ TEST_F(WheelTest, AWheelWithoutItsModelIsReportedAndDisabled)
 }
 
 class WheelModelTest : public WheelTest, public ::testing::WithParamInterface<bool> {};
+// Stands for what the looks hang on a wheel's model (its mesh renderer among them).
+class TyreLook final : public eng::Component {};
 
-TEST_P(WheelModelTest, TheModelFollowsItsWheelOnlyWhereTheRaceIsShown)
+TEST_P(WheelModelTest, TheModelFollowsItsWheelOnceSomethingHangsOnIt)
 {
-    const bool shown = GetParam();
-    if (shown) world().AddSubsystem<eng::Ui>(world());
+    const bool dressed = GetParam();
     DRV_CarControllerV3& car = Spawn("Hatchback", eng::Zero, 0.0f);
     DRV_WheelCollider& wheel = *car.FrontLeftWheelCollider.Get();
     Step();
-    const eng::Object& model = *wheel.wheelModel.Get();
+    eng::Object& model = *wheel.wheelModel.Get();
+    if (dressed) world().CreateObject("Tyre", model.child(0)).AddComponent<TyreLook>();
     const eng::Quat before = model.transform().localRotation();   // in the car: the car itself moves
     for (int i = 0; i < 30; ++i) {
         car.gasInput = 1.0f;
         Step();
     }
     EXPECT_NE(wheel.wheelRotation, 0.0f) << "the spin is counted either way";
-    EXPECT_EQ(model.transform().localRotation() != before, shown);
+    EXPECT_EQ(model.transform().localRotation() != before, dressed);
 }
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutUi, WheelModelTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BareAndDressed, WheelModelTest, ::testing::Bool());
 
 TEST_F(WheelTest, SlidingWheelsLayMarksOnTheStripOfTheirGround)
 {
