@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 int main(int argc, char** argv)
@@ -14,12 +15,15 @@ int main(int argc, char** argv)
     eng::log::SetConsoleEnabled(std::getenv("RACER_TEST_LOG") != nullptr);
     eng::log::SetLevel(eng::log::Level::Debug);
     // Races run through the command line bake into a folder of this run's own, never into the
-    // user's cache; it goes when the tests end.
-    std::string bakes = (std::filesystem::temp_directory_path() / "racer-test-bakes-XXXXXX").string();
-    const bool hasBakes = mkdtemp(bakes.data()) != nullptr;
-    if (hasBakes) setenv("RACER_CACHE", bakes.c_str(), 1);
+    // user's cache; it goes when the tests end. A death test's fresh process shares its parent's.
+    constexpr std::string_view kBakes = "racer-test-bakes-";
+    const char* inherited = std::getenv("RACER_CACHE");
+    std::string bakes = (std::filesystem::temp_directory_path() / (std::string(kBakes) + "XXXXXX")).string();
+    const bool ownsBakes = !(inherited && std::string_view(inherited).find(kBakes) != std::string_view::npos) &&
+                           mkdtemp(bakes.data()) != nullptr;
+    if (ownsBakes) setenv("RACER_CACHE", bakes.c_str(), 1);
     const int failed = RUN_ALL_TESTS();
     std::error_code error;
-    if (hasBakes) std::filesystem::remove_all(bakes, error);
+    if (ownsBakes) std::filesystem::remove_all(bakes, error);
     return failed;
 }
