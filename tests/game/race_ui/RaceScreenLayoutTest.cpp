@@ -163,6 +163,39 @@ TEST_P(RaceScreenLayoutTest, DrivingControlsStayOnScreenAndApart)
     }
 }
 
+TEST_P(RaceScreenLayoutTest, TheResultsCardFitsTheRacersItLists)
+{
+    const glm::vec2 screen = GetParam().size;
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 3, GetParam().size});
+    ASSERT_TRUE(race.StepToGo());
+    eng::Object* panels = race.world().Find("RaceScreenPanels");
+    ASSERT_NE(panels, nullptr);
+    eng::Object* card = panels->Find("SafeArea/RaceCompletePanel/Dialog");
+    ASSERT_NE(card, nullptr);
+    const eng::Object* table = card->Find("ResultsTable");
+    const eng::Object* footer = card->Find("Footer");
+    ASSERT_TRUE(table && footer);
+    race.race().EndRace(race.player().rank);
+    ASSERT_TRUE(race.StepUntil([&] { return race.state() == RaceState::Complete; }, 5.0f));
+    race.Step(3);
+
+    std::vector<Box> rows;
+    for (std::size_t k = 0; k < table->childCount(); ++k) {
+        if (table->child(k)->activeSelf()) rows.push_back(BoxOf(*table->child(k)));
+    }
+    ASSERT_EQ(rows.size(), 4u) << "the player and three opponents";
+    const Box whole = BoxOf(*card), below = BoxOf(*footer);
+    // Pixels of the card per row of the table: the card is no taller than its rows need.
+    const float pitch = rows[0].min.y - rows[1].min.y;
+    EXPECT_GE(rows.back().min.y, below.max.y) << "the last row above the place and the buttons";
+    EXPECT_LT(rows.back().min.y - below.max.y, pitch) << "and no empty rows between";
+    EXPECT_GE(whole.min.x, 0.0f) << Describe(whole);
+    EXPECT_GE(whole.min.y, 0.0f) << Describe(whole);
+    EXPECT_LE(whole.max.x, screen.x) << Describe(whole);
+    EXPECT_LE(whole.max.y, screen.y) << Describe(whole);
+    EXPECT_GE(below.min.y, whole.min.y) << "the buttons on the card";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, RaceScreenLayoutTest,
                          ::testing::Values(ScreenCase{"Landscape16by9", {1920, 1080}}, ScreenCase{"Landscape19by9", {2340, 1080}},
                                            ScreenCase{"Portrait9by19", {1080, 2340}}, ScreenCase{"SmallPortrait", {540, 1170}},
