@@ -3,7 +3,8 @@
 # from the chase position on the grid and mid-race and a close-up of every vehicle (`racer view`),
 # and the race as the player has it (`racer play`): the starting grid, the countdown, mid-race
 # with the HUD in every camera mode, the knock-out screen and the results, each at 16:9 and at a
-# tall phone's ratio. Offscreen, so it needs no display; pngquant keeps each file small.
+# tall phone's ratio held sideways, and the HUD, the knock-out screen and the results on a phone
+# held upright. Offscreen, so it needs no display; pngquant keeps each file small.
 #   scripts/screenshots.sh [all|view|play]   (default all: both sets)
 set -euo pipefail
 set_wanted="${1:-all}"
@@ -92,5 +93,10 @@ for screen in wide:960x540:754,263 tall:1040x480:857,233; do
     queue play "play-$name-knockout.png" "$frame" 42 --track Ridgeback --type Elimination --opponents 3 --difficulty Medium
     queue play "play-$name-results.png" "$frame" 150 --track Ridgeback --type Circuit --laps 1 --opponents 3 --difficulty Hard --autodrive
 done
+# Upright, as a phone is held in one hand: the HUD, the knock-out and the results.
+upright=540x1170
+queue play "play-upright-race-chase.png" "$upright" 20 "${race[@]}" --autodrive
+queue play "play-upright-knockout.png" "$upright" 42 --track Ridgeback --type Elimination --opponents 3 --difficulty Medium
+queue play "play-upright-results.png" "$upright" 150 --track Ridgeback --type Circuit --laps 1 --opponents 3 --difficulty Hard --autodrive
 wait
 ls -l "$out"
