@@ -2,6 +2,7 @@
 
 #include "RaceBatch.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/resources/Resources.h"
@@ -102,8 +103,9 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
         return 0;
     }
     int status = 0;
-    const std::optional<HeadlessRaceSetup> setup = ChooseRaceSetup(resources, options.setup, "race", status);
+    std::optional<HeadlessRaceSetup> setup = ChooseRaceSetup(resources, options.setup, "race", status);
     if (!setup) return status;
+    setup->bakeDirectory = eng::BakeCache::DefaultDirectory();
 
     const bool isBatch = options.batch || options.seeds;
     if (!isBatch && options.jobs) return BadArgument("--jobs: only a batch has workers; give --batch N or --seeds FROM..TO too");

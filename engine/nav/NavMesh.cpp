@@ -1,5 +1,10 @@
 #include "engine/nav/NavMesh.h"
 
+#include "engine/core/BakeCache.h"
+#include "engine/core/BakeReader.h"
+#include "engine/core/BakeWriter.h"
+#include "engine/core/Log.h"
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -141,6 +146,18 @@ struct BuiltTile {
     int polygons = 0;
 };
 
+} // namespace
+
+struct BuiltNavMesh {
+    dtNavMeshParams params;
+    int polygons = 0;
+    std::vector<BuiltTile> tiles;
+};
+
+namespace {
+
+using BuiltMesh = BuiltNavMesh;
+
 // Recast's pipeline for one tile: rasterise, filter, erode, partition (watershed: the best
 // polygons for long roads), trace contours, polygonise, add height detail, pack for Detour.
 Result<BuiltTile> BuildTile(const rcConfig& base, TileKey key, const glm::vec3& origin, const std::vector<float>& vertices,
@@ -248,6 +265,66 @@ unsigned BitsFor(unsigned count)
     return bits;
 }
 
+// Bumped whenever the baked layout below, or what the build makes of the same input, changes.
+constexpr std::uint32_t kBakeFormat = 1;
+
+BakeKey BakeKeyFor(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices, const NavMeshSettings& s)
+{
+    BakeKey key("navmesh", kBakeFormat);
+    key.Add(vertices).Add(indices);
+    for (const float value : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope,
+                              s.regionMinSize, s.regionMergeSize, s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance,
+                              s.detailSampleMaxError}) {
+        key.Add(value);
+    }
+    key.Add(s.tileSize);
+    key.AddProgramBuild().AddLibraryBuilds("libRecast").AddLibraryBuilds("libDetour");
+    return key;
+}
+
+// The layout, the polygon count, then every tile's size and Detour's bytes for it, in build order.
+std::vector<std::byte> Bake(const BuiltMesh& mesh)
+{
+    BakeWriter out;
+    out.Put(mesh.params);
+    out.Put(static_cast<std::int32_t>(mesh.polygons));
+    out.Put(static_cast<std::uint32_t>(mesh.tiles.size()));
+    for (const BuiltTile& tile : mesh.tiles) {
+        out.Put(static_cast<std::int32_t>(tile.size));
+        out.Put(static_cast<std::int32_t>(tile.polygons));
+        out.PutBytes(std::as_bytes(std::span(tile.data.get(), static_cast<std::size_t>(tile.size))));
+    }
+    return out.bytes();
+}
+
+std::optional<BuiltMesh> Unbake(std::span<const std::byte> payload)
+{
+    BakeReader in(payload);
+    BuiltMesh mesh;
+    std::int32_t polygons = 0;
+    std::uint32_t tiles = 0;
+    if (!in.Take(mesh.params) || !in.Take(polygons) || !in.Take(tiles) || polygons < 0) return std::nullopt;
+    if (tiles == 0 || mesh.params.maxTiles <= 0 || tiles > static_cast<std::uint32_t>(mesh.params.maxTiles)) return std::nullopt;
+    mesh.polygons = polygons;
+    mesh.tiles.reserve(tiles);
+    for (std::uint32_t k = 0; k < tiles; ++k) {
+        BuiltTile tile;
+        std::int32_t size = 0;
+        std::span<const std::byte> bytes;
+        if (!in.Take(size) || !in.Take(tile.polygons) || size <= 0 || !in.TakeBytes(static_cast<std::size_t>(size), bytes)) {
+            return std::nullopt;
+        }
+        // Detour frees each tile's bytes itself, so each is its own allocation of Detour's.
+        tile.data.reset(static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM)));
+        if (!tile.data) return std::nullopt;
+        std::memcpy(tile.data.get(), bytes.data(), bytes.size());
+        tile.size = size;
+        mesh.tiles.push_back(std::move(tile));
+    }
+    if (!in.done()) return std::nullopt;
+    return mesh;
+}
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -271,8 +348,11 @@ int NavMesh::tileCount() const { return impl->tiles; }
 dtNavMesh* NavMesh::detourMesh() const { return impl->mesh.get(); }
 dtNavMeshQuery* NavMesh::detourQuery() const { return impl->query.get(); }
 
-Result<NavMesh> NavMesh::Build(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
-                               const NavMeshSettings& settings)
+namespace {
+
+// Recast's every tile, packed for Detour, with the layout that holds them: what a bake keeps.
+Result<BuiltMesh> BuildTiles(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
+                             const NavMeshSettings& settings)
 {
     if (auto bad = CheckSettings(settings)) return *bad;
     if (vertices.empty() || indices.empty()) {
@@ -392,24 +472,35 @@ Result<NavMesh> NavMesh::Build(std::span<const glm::vec3> vertices, std::span<co
                                    "cellSize or tileSize", built.size(), maxPolygons));
     }
 
+    BuiltMesh mesh;
+    mesh.polygons = polygons;
+    std::memset(&mesh.params, 0, sizeof(mesh.params));
+    mesh.params.orig[0] = origin.x;
+    mesh.params.orig[1] = origin.y;
+    mesh.params.orig[2] = origin.z;
+    mesh.params.tileWidth = tileWorld;
+    mesh.params.tileHeight = tileWorld;
+    mesh.params.maxTiles = 1 << tileBits;
+    mesh.params.maxPolys = 1 << polyBits;
+    mesh.tiles = std::move(built);
+    return mesh;
+}
+
+} // namespace
+
+Result<NavMesh> NavMesh::Assemble(BuiltNavMesh built, const NavMeshSettings& settings)
+{
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
-    impl->polygons = polygons;
-    impl->tiles = static_cast<int>(built.size());
+    impl->polygons = built.polygons;
+    impl->tiles = static_cast<int>(built.tiles.size());
     impl->mesh.reset(dtAllocNavMesh());
     impl->query.reset(dtAllocNavMeshQuery());
     if (!impl->mesh || !impl->query) return Invalid("out of memory");
-    dtNavMeshParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.orig[0] = origin.x;
-    params.orig[1] = origin.y;
-    params.orig[2] = origin.z;
-    params.tileWidth = tileWorld;
-    params.tileHeight = tileWorld;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
-    if (dtStatusFailed(impl->mesh->init(&params))) return Invalid("Detour refused the tile layout");
-    for (BuiltTile& tile : built) {
+    if (dtStatusFailed(impl->mesh->init(&built.params))) return Invalid("Detour refused the tile layout");
+    // Tiles go in in the order they were built: Detour numbers them, and so its polygon
+    // references, by the order they arrive.
+    for (BuiltTile& tile : built.tiles) {
         if (dtStatusFailed(impl->mesh->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
             return Invalid("Detour refused a tile");
         }
@@ -417,6 +508,32 @@ Result<NavMesh> NavMesh::Build(std::span<const glm::vec3> vertices, std::span<co
     }
     if (dtStatusFailed(impl->query->init(impl->mesh.get(), kQueryNodes))) return Invalid("out of memory for queries");
     return NavMesh(std::move(impl));
+}
+
+Result<NavMesh> NavMesh::Build(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
+                               const NavMeshSettings& settings)
+{
+    Result<BuiltMesh> built = BuildTiles(vertices, indices, settings);
+    if (!built) return built.error();
+    return Assemble(std::move(*built), settings);
+}
+
+Result<NavMesh> NavMesh::Build(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
+                               const NavMeshSettings& settings, const BakeCache* cache)
+{
+    if (!cache) return Build(vertices, indices, settings);
+    const BakeKey key = BakeKeyFor(vertices, indices, settings);
+    if (std::optional<std::vector<std::byte>> baked = cache->Load(key)) {
+        std::optional<BuiltMesh> read = Unbake(*baked);
+        if (read) {
+            if (Result<NavMesh> mesh = Assemble(std::move(*read), settings)) return mesh;
+        }
+        log::Warning("baked navigation mesh '{}' does not read back; it is built afresh", cache->FileFor(key).string());
+    }
+    Result<BuiltMesh> built = BuildTiles(vertices, indices, settings);
+    if (!built) return built.error();
+    cache->Store(key, Bake(*built));
+    return Assemble(std::move(*built), settings);
 }
 
 std::optional<glm::vec3> NavMesh::NearestPoint(glm::vec3 point, glm::vec3 halfExtents) const

@@ -15,6 +15,9 @@ class dtNavMeshQuery;
 
 namespace eng {
 
+class BakeCache;
+struct BuiltNavMesh;   // Detour's tiles as built, before they make a mesh; NavMesh.cpp's own
+
 /// How a navigation mesh is voxelised and simplified. Lengths in metres, slope in degrees.
 /// The defaults suit race tracks: roads 10-20 m wide and kilometres long, cars as agents.
 struct NavMeshSettings {
@@ -44,6 +47,11 @@ public:
     /// no walkable area give an error instead of a mesh.
     static Result<NavMesh> Build(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
                                  const NavMeshSettings& settings = {});
+    /// The same mesh, bit for bit, through `cache` (none: built as above): read back when this
+    /// very build of the game baked it from the same triangles and settings before, else built
+    /// and baked for the next time.
+    static Result<NavMesh> Build(std::span<const glm::vec3> vertices, std::span<const std::uint32_t> indices,
+                                 const NavMeshSettings& settings, const BakeCache* cache);
 
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
@@ -69,6 +77,7 @@ private:
     friend class Navigation;
     struct Impl;
     explicit NavMesh(std::unique_ptr<Impl> built);
+    static Result<NavMesh> Assemble(BuiltNavMesh built, const NavMeshSettings& settings);
 
     dtNavMesh* detourMesh() const;
     dtNavMeshQuery* detourQuery() const;

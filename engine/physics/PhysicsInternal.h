@@ -6,6 +6,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RayTree.h"
+#include "engine/physics/RayTriangle.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -34,6 +35,7 @@ struct btOverlapFilterCallback;
 struct btTriangleInfoMap;
 
 namespace eng {
+class BakeCache;
 class Layers;
 class Scene;
 class World;
@@ -217,8 +219,9 @@ struct ContactEvent {
 
 // Shapes (PhysicsShapes.cpp).
 ShapeKey KeyOf(const Collider& collider, bool onBody);
-// Builds the record's Bullet shape from its key and the collider's fields; false for bad data.
-bool BuildShape(ColliderRecord& record, const Collider& collider);
+// Builds the record's Bullet shape from its key and the collider's fields, a static mesh's trees
+// through `cache` when there is one; false for bad data.
+bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache);
 // The shape origin (the collider's centre) in the frame of `bodyObject`, which is the collider's
 // object or one of its ancestors: rotated like that object, unscaled.
 Pose RelativePose(const Collider& collider, const Object& bodyObject);
@@ -237,15 +240,6 @@ struct QueryHit {
     float fraction = 1.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
-};
-
-// A static mesh triangle as ray queries meet it, in world space.
-struct RayTriangle {
-    glm::vec3 a{0.0f};
-    glm::vec3 b{0.0f};
-    glm::vec3 c{0.0f};
-    ColliderRecord* record = nullptr;
-    std::uint32_t index = 0;   // the triangle's number in its mesh
 };
 
 // A static collider's Bullet object that ray queries test whole (boxes, spheres, hulls, scaled meshes).

@@ -122,25 +122,6 @@ bool RayShape(const btCollisionShape* shape, const btTransform& pose, btCollisio
     }
 }
 
-// Static mesh triangles through Bullet's own triangle ray test, so that a triangle gives the
-// same hit here as inside Bullet's mesh shapes.
-struct TriangleRay final : btTriangleRaycastCallback {
-    TriangleRay(const btVector3& from, const btVector3& to)
-        : btTriangleRaycastCallback(from, to, kF_UseGjkConvexCastRaytest)
-    {
-    }
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
-    {
-        found = true;
-        hitNormal = normal;
-        hitFraction = fraction;
-        return fraction;
-    }
-    bool found = false;
-    btVector3 hitNormal{0, 0, 0};
-    btScalar hitFraction = 1;
-};
-
 btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
 // One ray against the colliders along it: static meshes triangle by triangle, everything else
@@ -153,7 +134,8 @@ struct RayQuery {
     btVector3 to;
     std::vector<QueryHit>* all = nullptr;   // every hit, or only the nearest
     std::optional<QueryHit> nearest;
-    TriangleRay triangles{from, to};
+    const glm::vec3 fromPoint = ToGlm(from);
+    const glm::vec3 toPoint = ToGlm(to);
     const ColliderRecord* lastChecked = nullptr;   // the filter's verdict on it, kept for its next triangle
     bool lastPassed = false;
     // Bullet takes a triangle only nearer than its fraction: just past the nearest, so that a
@@ -199,13 +181,11 @@ struct RayQuery {
     void Triangle(const RayTriangle& t)
     {
         if (!Passes(t.record)) return;
-        triangles.m_hitFraction = triangleBound;
-        triangles.found = false;
-        btVector3 corners[3] = {Bt(t.a), Bt(t.b), Bt(t.c)};
-        triangles.processTriangle(corners, 0, static_cast<int>(t.index));
-        if (!triangles.found || !Counts(triangles.hitFraction, t.record, t.index)) return;
+        float fraction = 0.0f;
+        glm::vec3 normal(0.0f);
+        if (!t.Meets(fromPoint, toPoint, triangleBound, fraction, normal) || !Counts(fraction, t.record, t.index)) return;
         // As Bullet turns a mesh's normal into world space; the triangles already are.
-        Keep(t.record, t.index, triangles.hitFraction, btMatrix3x3::getIdentity() * triangles.hitNormal);
+        Keep(t.record, t.index, fraction, btMatrix3x3::getIdentity() * Bt(normal));
     }
 
     void Visit(btCollisionObject* object)
@@ -484,6 +464,27 @@ bool PlacedStatic(const ColliderRecord* record)
     return record && record->component && record->placed && record->body < 0 && record->staticInWorld;
 }
 
+// Moves each item to the leaf position that holds it (`order[position]` names the item that
+// belongs there), in place: the track's triangles are never held twice.
+template <typename Item>
+void PutInLeafOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& order)
+{
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start]) continue;
+        // Follow the cycle through `start`: each position takes the item its order names.
+        Item carried = std::move(items[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            items[at] = std::move(items[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        items[at] = std::move(carried);
+        placed[at] = true;
+    }
+}
+
 } // namespace
 
 void Engine::BuildTriangleRays()
@@ -494,8 +495,9 @@ void Engine::BuildTriangleRays()
     triangleLayers.clear();
     triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
     triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
-    std::array<std::vector<RayTriangle>, Layers::kCount> found;
-    std::array<RayTree, Layers::kCount> trees;
+    // Counted first, so that each layer's arrays are sized once: a track's tens of thousands of
+    // triangles never grow an array by doubling, which would hold the old and the new at once.
+    std::array<std::size_t, Layers::kCount> counts{};
     for (const auto& owned : colliders) {
         ColliderRecord* record = owned.get();
         if (!record || !RaysByTriangle(*record)) continue;
@@ -507,7 +509,18 @@ void Engine::BuildTriangleRays()
             continue;
         }
         record->rayLayer = layer;
-        const auto l = static_cast<std::size_t>(layer);
+        counts[static_cast<std::size_t>(layer)] += record->meshData->indices.size() / 3;
+    }
+    std::array<std::vector<RayTriangle>, Layers::kCount> found;
+    std::array<RayTree, Layers::kCount> trees;
+    for (std::size_t l = 0; l < counts.size(); ++l) {
+        found[l].reserve(counts[l]);
+        trees[l].Reserve(counts[l]);
+    }
+    for (const auto& owned : colliders) {
+        ColliderRecord* record = owned.get();
+        if (!record || !record->inRayTree || !RaysByTriangle(*record)) continue;
+        const auto l = static_cast<std::size_t>(record->rayLayer);
         const btCollisionObject& placed = record->tiles.empty() ? *record->staticObject : *record->tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
@@ -515,8 +528,8 @@ void Engine::BuildTriangleRays()
         const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
         const auto count = static_cast<std::uint32_t>(mesh.indices.size() / 3);
         for (std::uint32_t t = 0; t < count; ++t) {
-            RayTriangle triangle{corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
-                                 corner(mesh.indices[3 * t + 2]), record, t};
+            const RayTriangle triangle = RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
+                                                           corner(mesh.indices[3 * t + 2]), record, t);
             glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
             glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
             triangleBoundsLo = glm::min(triangleBoundsLo, lo);
@@ -532,8 +545,8 @@ void Engine::BuildTriangleRays()
         group.layer = static_cast<int>(l);
         group.tree = std::move(trees[l]);
         group.tree.Build();
-        group.triangles.reserve(found[l].size());
-        for (const std::uint32_t k : group.tree.order()) group.triangles.push_back(found[l][k]);
+        group.triangles = std::move(found[l]);
+        PutInLeafOrder(group.triangles, group.tree.order());
     }
 }
 

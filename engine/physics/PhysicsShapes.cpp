@@ -1,5 +1,8 @@
 #include "engine/physics/PhysicsInternal.h"
 
+#include "engine/core/BakeCache.h"
+#include "engine/core/BakeReader.h"
+#include "engine/core/BakeWriter.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <span>
@@ -85,8 +89,37 @@ struct Tree {
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
-// A bounding-volume tree over the given triangles of `mesh`; the arrays stay the mesh's own.
-Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+// Bullet's own tree over a mesh's triangles, read back from a bake rather than built. The shape
+// keeps the tree's bytes: Bullet reads the tree where it lies.
+class BakedTreeShape final : public btBvhTriangleMeshShape {
+public:
+    struct FreeAligned {
+        void operator()(void* p) const { btAlignedFree(p); }
+    };
+    using Bytes = std::unique_ptr<void, FreeAligned>;
+
+    // Null when the bytes do not hold a whole tree.
+    static std::unique_ptr<BakedTreeShape> Make(btStridingMeshInterface* mesh, std::span<const std::byte> tree)
+    {
+        Bytes bytes(btAlignedAlloc(static_cast<int>(tree.size()), 16));
+        if (!bytes) return nullptr;
+        std::memcpy(bytes.get(), tree.data(), tree.size());
+        btOptimizedBvh* bvh = btOptimizedBvh::deSerializeInPlace(bytes.get(), static_cast<unsigned>(tree.size()), false);
+        if (!bvh) return nullptr;
+        return std::unique_ptr<BakedTreeShape>(new BakedTreeShape(mesh, bvh, std::move(bytes)));
+    }
+
+private:
+    BakedTreeShape(btStridingMeshInterface* mesh, btOptimizedBvh* bvh, Bytes tree)
+        : btBvhTriangleMeshShape(mesh, true, false), bytes(std::move(tree))
+    {
+        setOptimizedBvh(bvh);
+    }
+
+    Bytes bytes;   // outlives the use: the base class never frees a tree it was handed
+};
+
+btTriangleIndexVertexArray* Arrays(Tree& tree, const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
 {
     btIndexedMesh part;
     part.m_numTriangles = static_cast<int>(indices.size() / 3);
@@ -95,10 +128,24 @@ Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
     part.m_numVertices = static_cast<int>(mesh.vertices.size());
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
     part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
-    Tree tree;
     tree.arrays = std::make_unique<btTriangleIndexVertexArray>();
     tree.arrays->addIndexedMesh(part, PHY_INTEGER);
-    tree.shape = std::make_unique<btBvhTriangleMeshShape>(tree.arrays.get(), true);
+    return tree.arrays.get();
+}
+
+// A bounding-volume tree over the given triangles of `mesh`; the arrays stay the mesh's own.
+Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+{
+    Tree tree;
+    tree.shape = std::make_unique<btBvhTriangleMeshShape>(Arrays(tree, mesh, indices), true);
+    return tree;
+}
+
+// The same from a baked tree; no shape when the bytes do not hold one.
+Tree BakedTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices, std::span<const std::byte> bytes)
+{
+    Tree tree;
+    tree.shape = BakedTreeShape::Make(Arrays(tree, mesh, indices), bytes);
     return tree;
 }
 
@@ -137,6 +184,36 @@ void CopyThresholds(const btTriangleInfoMap& from, btTriangleInfoMap& to)
     to.m_zeroAreaThreshold = from.m_zeroAreaThreshold;
 }
 
+void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<btTriangleInfoMap> edges, glm::vec3 scale)
+{
+    whole.shape->setTriangleInfoMap(edges.get());
+    record.edges = std::move(edges);
+    record.meshInterface = std::move(whole.arrays);
+    if (scale != glm::vec3(1.0f)) {
+        record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(whole.shape.get(), ToBt(scale));
+        record.innerShape = std::move(whole.shape);
+    } else {
+        record.shape = std::move(whole.shape);
+    }
+}
+
+void AddTile(ColliderRecord& record, std::unique_ptr<MeshTile> tile, Tree tree, glm::vec3 scale)
+{
+    tree.shape->setTriangleInfoMap(tile->edges.get());
+    tree.shape->setUserPointer(&record);
+    tile->meshInterface = std::move(tree.arrays);
+    if (scale != glm::vec3(1.0f)) {
+        tile->scaled = std::make_unique<btScaledBvhTriangleMeshShape>(tree.shape.get(), ToBt(scale));
+        tile->scaled->setUserPointer(&record);
+    }
+    tile->tree = std::move(tree.shape);
+    tile->object = std::make_unique<btCollisionObject>();
+    tile->object->setUserPointer(&record);
+    tile->object->setUserIndex(static_cast<int>(ObjectKind::Static));
+    tile->object->setCollisionShape(tile->shape());
+    record.tiles.push_back(std::move(tile));
+}
+
 // A static mesh's trees: one over the whole mesh, or one per tile when it spans several. Tiles
 // index the mesh's own vertices, so their triangles are the very same and no seam opens between
 // them; each tile keeps the whole mesh's edge data, so contacts slide across tile borders as
@@ -148,17 +225,7 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
     btGenerateInternalEdgeInfo(whole.shape.get(), edges.get());
     std::vector<std::vector<std::uint32_t>> groups;
     if (mesh.indices.size() / 3 >= kMinTiledTriangles) groups = TileTriangles(mesh, glm::abs(scale));
-    if (groups.size() <= 1) {
-        record.edges = std::move(edges);
-        record.meshInterface = std::move(whole.arrays);
-        if (scale != glm::vec3(1.0f)) {
-            record.shape = std::make_unique<btScaledBvhTriangleMeshShape>(whole.shape.get(), ToBt(scale));
-            record.innerShape = std::move(whole.shape);
-        } else {
-            record.shape = std::move(whole.shape);
-        }
-        return;
-    }
+    if (groups.size() <= 1) return KeepWhole(record, std::move(whole), std::move(edges), scale);
 
     record.tiles.reserve(groups.size());
     for (const std::vector<std::uint32_t>& triangles : groups) {
@@ -177,20 +244,136 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
                 tile->edges->insert(btHashInt(static_cast<int>(k)), *info);
             }
         }
-        tree.shape->setTriangleInfoMap(tile->edges.get());
-        tree.shape->setUserPointer(&record);
-        tile->meshInterface = std::move(tree.arrays);
-        if (scale != glm::vec3(1.0f)) {
-            tile->scaled = std::make_unique<btScaledBvhTriangleMeshShape>(tree.shape.get(), ToBt(scale));
-            tile->scaled->setUserPointer(&record);
-        }
-        tile->tree = std::move(tree.shape);
-        tile->object = std::make_unique<btCollisionObject>();
-        tile->object->setUserPointer(&record);
-        tile->object->setUserIndex(static_cast<int>(ObjectKind::Static));
-        tile->object->setCollisionShape(tile->shape());
-        record.tiles.push_back(std::move(tile));
+        AddTile(record, std::move(tile), std::move(tree), scale);
     }
+}
+
+// --- Baked trees: the edge data and Bullet's trees of every tile, as BuildTrees made them.
+
+// Bumped whenever the layout below, or what BuildTrees makes of the same mesh, changes.
+constexpr std::uint32_t kTreesFormat = 1;
+
+BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
+{
+    BakeKey key("collision-mesh", kTreesFormat);
+    key.Add(std::span<const glm::vec3>(mesh.vertices)).Add(std::span<const std::uint32_t>(mesh.indices));
+    key.Add(scale.x).Add(scale.y).Add(scale.z).Add(kTileSize).Add(static_cast<std::uint64_t>(kMinTiledTriangles));
+    key.AddProgramBuild().AddLibraryBuilds("libBulletCollision").AddLibraryBuilds("libLinearMath");
+    return key;
+}
+
+struct EdgeEntry {
+    std::int32_t key;
+    btTriangleInfo info;
+};
+static_assert(sizeof(EdgeEntry) == 20);
+
+// In the map's own order, so that reading back inserts them as they were inserted.
+void PutEdges(BakeWriter& out, const btTriangleInfoMap& edges)
+{
+    std::vector<EdgeEntry> entries(static_cast<std::size_t>(edges.size()));
+    for (int k = 0; k < edges.size(); ++k) entries[static_cast<std::size_t>(k)] = {edges.getKeyAtIndex(k).getUid1(), *edges.getAtIndex(k)};
+    out.PutRun(std::span<const EdgeEntry>(entries));
+}
+
+bool TakeEdges(BakeReader& in, btTriangleInfoMap& edges, std::uint64_t triangles)
+{
+    std::vector<EdgeEntry> entries;
+    if (!in.TakeRun(entries, triangles)) return false;
+    for (const EdgeEntry& entry : entries) {
+        if (entry.key < 0 || static_cast<std::uint64_t>(entry.key) >= triangles) return false;
+        edges.insert(btHashInt(entry.key), entry.info);
+    }
+    return true;
+}
+
+void PutTree(BakeWriter& out, btBvhTriangleMeshShape& shape)
+{
+    const btOptimizedBvh& bvh = *shape.getOptimizedBvh();
+    const unsigned size = bvh.calculateSerializeBufferSize();
+    BakedTreeShape::Bytes bytes(btAlignedAlloc(static_cast<int>(size), 16));
+    bvh.serializeInPlace(bytes.get(), size, false);
+    out.PutRun(std::span(static_cast<const std::byte*>(bytes.get()), size));
+}
+
+bool TakeTree(BakeReader& in, std::span<const std::byte>& bytes)
+{
+    std::uint64_t size = 0;
+    return in.Take(size) && in.TakeBytes(static_cast<std::size_t>(size), bytes);
+}
+
+// Whether the tiles are there: none for a mesh kept whole.
+std::vector<std::byte> BakeTrees(ColliderRecord& record)
+{
+    BakeWriter out;
+    out.Put(static_cast<std::uint64_t>(record.tiles.size()));
+    if (record.tiles.empty()) {
+        PutEdges(out, *record.edges);
+        PutTree(out, static_cast<btBvhTriangleMeshShape&>(record.innerShape ? *record.innerShape : *record.shape));
+    }
+    for (const std::unique_ptr<MeshTile>& tile : record.tiles) {
+        out.PutRun(std::span<const std::uint32_t>(tile->indices));
+        PutEdges(out, *tile->edges);
+        PutTree(out, static_cast<btBvhTriangleMeshShape&>(*tile->tree));
+    }
+    return out.bytes();
+}
+
+// BuildTrees' result from a bake; false, with the record left without trees, when the bytes do
+// not hold one for this mesh.
+bool ReadTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale, std::span<const std::byte> payload)
+{
+    BakeReader in(payload);
+    const std::uint64_t triangles = mesh.indices.size() / 3;
+    std::uint64_t tiles = 0;
+    if (!in.Take(tiles) || tiles > triangles) return false;
+    const btTriangleInfoMap thresholds;
+    if (tiles == 0) {
+        auto edges = std::make_unique<btTriangleInfoMap>();
+        std::span<const std::byte> bytes;
+        if (!TakeEdges(in, *edges, triangles) || !TakeTree(in, bytes) || !in.done()) return false;
+        Tree whole = BakedTree(mesh, mesh.indices, bytes);
+        if (!whole.shape) return false;
+        KeepWhole(record, std::move(whole), std::move(edges), scale);
+        return true;
+    }
+    record.tiles.reserve(static_cast<std::size_t>(tiles));
+    for (std::uint64_t k = 0; k < tiles; ++k) {
+        auto tile = std::make_unique<MeshTile>();
+        tile->edges = std::make_unique<btTriangleInfoMap>();
+        CopyThresholds(thresholds, *tile->edges);
+        std::span<const std::byte> bytes;
+        if (!in.TakeRun(tile->indices, 3 * triangles) || tile->indices.size() % 3 != 0 ||
+            std::any_of(tile->indices.begin(), tile->indices.end(), [&](std::uint32_t i) { return i >= mesh.vertices.size(); }) ||
+            !TakeEdges(in, *tile->edges, tile->indices.size() / 3) || !TakeTree(in, bytes)) {
+            record.tiles.clear();
+            return false;
+        }
+        Tree tree = BakedTree(mesh, tile->indices, bytes);
+        if (!tree.shape) {
+            record.tiles.clear();
+            return false;
+        }
+        AddTile(record, std::move(tile), std::move(tree), scale);
+    }
+    if (!in.done()) {
+        record.tiles.clear();
+        return false;
+    }
+    return true;
+}
+
+// BuildTrees through the cache: the same trees, read back when this build baked them before.
+void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale, const BakeCache* cache)
+{
+    if (!cache) return BuildTrees(record, mesh, scale);
+    const BakeKey key = TreesKey(mesh, scale);
+    if (std::optional<std::vector<std::byte>> baked = cache->Load(key)) {
+        if (ReadTrees(record, mesh, scale, *baked)) return;
+        log::Warning("baked collision trees '{}' do not read back; they are built afresh", cache->FileFor(key).string());
+    }
+    BuildTrees(record, mesh, scale);
+    cache->Store(key, BakeTrees(record));
 }
 
 } // namespace
@@ -218,7 +401,7 @@ ShapeKey KeyOf(const Collider& collider, bool onBody)
     return key;
 }
 
-bool BuildShape(ColliderRecord& record, const Collider& collider)
+bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache)
 {
     record.shape.reset();
     record.innerShape.reset();
@@ -284,7 +467,7 @@ bool BuildShape(ColliderRecord& record, const Collider& collider)
             record.volume = std::max(extent.x() * extent.y() * extent.z(), 1e-9f);
             record.shape = std::move(hull);
         } else {
-            BuildTrees(record, mesh, key.scale);
+            BuildTrees(record, mesh, key.scale, cache);
         }
         break;
     }

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
@@ -42,6 +43,11 @@ protected:
 namespace {
 
 constexpr int kMaterialCallback = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+// Bullet keeps contact manifolds and pair algorithms in pools it fills up front, every page
+// touched: 4096 of each by default, 4.4 MB. Eight cars racing peak at 160 manifolds; past the
+// pool Bullet takes more from the heap, so a busier scene still works.
+constexpr int kManifoldPool = 512;
+constexpr int kAlgorithmPool = 1024;
 
 int DepthOf(const Object& object)
 {
@@ -81,7 +87,10 @@ void ClearChangedUpTo(Object& from, const Object* stop)
 
 Engine::Engine()
 {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     pairFilter = MakePairFilter();
@@ -308,7 +317,7 @@ void Engine::RefreshShape(ColliderRecord& record, const ShapeKey& key)
     if (record.edges) retiredEdges.push_back(std::move(record.edges));
     if (record.meshData) retiredData.push_back(std::move(record.meshData));
     record.key = key;
-    record.unusable = !BuildShape(record, *record.component);
+    record.unusable = !BuildShape(record, *record.component, home ? home->GetSubsystem<BakeCache>() : nullptr);
 }
 
 Engine::SettingChanges Engine::TakeSettings(ColliderRecord& record)

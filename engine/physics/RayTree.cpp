@@ -37,6 +37,8 @@ void RayTree::Clear()
     entries.clear();
 }
 
+void RayTree::Reserve(std::size_t count) { items.reserve(count); }
+
 void RayTree::Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi)
 {
     items.push_back({lo, hi, 0.5f * (lo + hi), entry});
@@ -48,7 +50,8 @@ void RayTree::Build()
     entries.clear();
     if (items.empty()) return;
     std::vector<Split2> binary;
-    binary.reserve(2 * items.size() / kLeafSize + 1);
+    // A binary tree over n items has at most 2n - 1 nodes, however full its leaves.
+    binary.reserve(2 * items.size());
     binary.emplace_back();
     Split(binary, 0, 0, static_cast<std::uint32_t>(items.size()), 0);
     nodes.reserve(binary.size() / 3 + 1);
@@ -69,6 +72,8 @@ void RayTree::Build()
     }
     entries.reserve(items.size());
     for (const Item& item : items) entries.push_back(item.entry);
+    // The walk needs only the nodes: the boxes, 40 bytes a triangle, go.
+    std::vector<Item>().swap(items);
 }
 
 // Binned surface-area split: the cut along the widest spread of centres that makes the two

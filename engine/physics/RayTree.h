@@ -22,9 +22,12 @@ class RayTree {
 public:
     static constexpr std::uint32_t kMaxLeafCount = 0xFFFF;   // the most boxes one leaf holds
     void Clear();
+    /// Makes room for `count` entries to be added, so that adding them never grows the array twice over.
+    void Reserve(std::size_t count);
     /// Adds an entry, to be found by the next Build.
     void Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi);
-    /// Builds the tree over everything added since the last Clear.
+    /// Builds the tree over everything added since the last Clear, and lets go of the added
+    /// boxes: the next Build needs everything added again.
     void Build();
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }

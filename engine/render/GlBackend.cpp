@@ -543,6 +543,7 @@ void GlBackend::DrawParticles(Renderer& renderer, const Camera& camera, const gl
             SetFrameUniforms(p, renderer, camera, viewProj, lighting);
             bound = true;
         }
+        glUniform1f(p.Uniform("u_lit"), s.additive ? 0.0f : 1.0f);
         if (s.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         stream.Draw(scratch, scratchIndices, {3, 2, 4});

@@ -17,6 +17,7 @@ struct Shaders {
     static constexpr std::string_view kUnlit = "Unlit";                       // colour × texture, fogged
     static constexpr std::string_view kTransparentDiffuse = "Transparent/Diffuse";   // lit, alpha-blended
     static constexpr std::string_view kVertexAlpha = "Transparent/VertexAlpha";      // skid strips: vertex colour alpha
+    static constexpr std::string_view kOverlay = "Transparent/Overlay";              // unlit, over the whole scene: speed lines
     /// Whether materials with this shader blend with what is behind them (drawn after the opaque
     /// ones, back to front).
     static bool IsTransparent(std::string_view shader) { return shader.starts_with("Transparent/"); }

@@ -26,11 +26,7 @@ void DRV_Light::OnCreate()
     vehicle = object().GetComponentInParent<DRV_CarControllerV3>();
     lamp = GetComponent<eng::MeshRenderer>();
     lit = false;
-    const eng::MeshRenderer* renderer = lamp.Get();
-    const auto index = static_cast<std::size_t>(std::max(materialSlot, 0));
-    if (renderer && index < renderer->materialCount() && renderer->sharedMaterials()[index]) {
-        offGlow = renderer->sharedMaterials()[index]->emission;
-    }
+    glowTaken = false;
 }
 
 void DRV_Light::Update()
@@ -39,6 +35,12 @@ void DRV_Light::Update()
     eng::MeshRenderer* renderer = lamp.Get();
     const auto index = static_cast<std::size_t>(std::max(materialSlot, 0));
     if (!car || !renderer || index >= renderer->materialCount()) return;
+    // The lamp's own glow is taken when it is first lit or not, not at creation: a lamp is made
+    // first and told its slot after.
+    if (!glowTaken) {
+        glowTaken = true;
+        if (const auto& shared = renderer->sharedMaterials()[index]) offGlow = shared->emission;
+    }
     const bool on = IsOn(lightType, *car);
     if (on == lit) return;
     lit = on;

@@ -35,4 +35,5 @@ private:
     eng::Handle<eng::MeshRenderer> lamp;
     glm::vec3 offGlow{0.0f};
     bool lit = false;
+    bool glowTaken = false;
 };

@@ -9,7 +9,9 @@
 #include "game/effects/DRV_Exhaust.h"
 #include "game/effects/DRV_Light.h"
 #include "game/effects/DRV_SteeringWheelModel.h"
+#include "game/effects/DRV_WheelParticles.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
+#include "game/vehicle/DRV_WheelCollider.h"
 
 #include <algorithm>
 
@@ -41,6 +43,7 @@ void VehicleEffects::OnCreate()
     Ensure<DRV_ContactSparkles>(vehicle);
     Ensure<DRV_Damage>(vehicle);
     Ensure<DRV_SteeringWheelModel>(vehicle);
+    for (DRV_WheelCollider* wheel : vehicle.GetComponentsInChildren<DRV_WheelCollider>(true)) Ensure<DRV_WheelParticles>(wheel->object());
     if (eng::Object* body = vehicle.Find(kDrawnBody)) FitDrawnBody(*body);
 }
 

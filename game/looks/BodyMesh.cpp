@@ -1,5 +1,6 @@
 #include "game/looks/BodyMesh.h"
 
+#include "game/looks/Cockpit.h"
 #include "game/looks/MeshWriter.h"
 
 #include <algorithm>
@@ -48,6 +49,18 @@ Vec3 Bilinear(const std::array<Vec3, 4>& q, float s, float t)
     return bottom + (top - bottom) * t;
 }
 
+// The inner face of a panel: dark trim facing `inside`.
+void InwardQuad(MeshWriter& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside)
+{
+    const Vec3 centre = 0.25f * (a + b + c + d);
+    const Vec3 normal = eng::Cross(b - a, c - a) + eng::Cross(c - a, d - a);
+    if (eng::Dot(normal, centre - inside) < 0.0f) {
+        mesh.Quad(Slot(BodySlot::Trim), a, b, c, d);
+    } else {
+        mesh.Quad(Slot(BodySlot::Trim), a, d, c, b);
+    }
+}
+
 // A window: glass in the middle of `panel` and a painted frame `frameMetres` wide round it.
 void FramedWindow(MeshWriter& mesh, const std::array<Vec3, 4>& panel, float frameMetres, Vec3 inside)
 {
@@ -62,8 +75,11 @@ void FramedWindow(MeshWriter& mesh, const std::array<Vec3, 4>& panel, float fram
             const BodySlot slot = i == 1 && j == 1 ? BodySlot::Glass : BodySlot::Paint;
             const Vec2 uv0{s[i], 1.0f - t[j]};
             const Vec2 uv1{s[i + 1], 1.0f - t[j + 1]};
-            OutwardQuad(mesh, slot, Bilinear(panel, s[i], t[j]), Bilinear(panel, s[i + 1], t[j]), Bilinear(panel, s[i + 1], t[j + 1]),
-                        Bilinear(panel, s[i], t[j + 1]), {uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}, inside);
+            const std::array<Vec3, 4> q{Bilinear(panel, s[i], t[j]), Bilinear(panel, s[i + 1], t[j]), Bilinear(panel, s[i + 1], t[j + 1]),
+                                        Bilinear(panel, s[i], t[j + 1])};
+            OutwardQuad(mesh, slot, q[0], q[1], q[2], q[3], {uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}, inside);
+            // The frame is lined; the glass is seen through from inside.
+            if (slot != BodySlot::Glass) InwardQuad(mesh, q[0], q[1], q[2], q[3], inside);
         }
     }
 }
@@ -191,30 +207,22 @@ private:
     }
 
     // The cabin on the body's top line: raked windscreen and rear window, side windows split by
-    // a pillar, and a painted roof.
+    // a pillar, and a painted roof; lined inside, so that from the driver's seat the pillars and
+    // the roof frame the view.
     void Greenhouse()
     {
-        if (shape.cabinSize.y <= 0.0f) return;
-        const float length = shape.cabinSize.z;
-        const float front = std::min(shape.cabinCentre.z + 0.5f * length, shape.BodyFront() - 0.3f);
-        const float rear = std::max(shape.cabinCentre.z - 0.5f * length, shape.BodyRear() + 0.1f);
-        const bool isBox = length > 0.7f * shape.bodySize.z;   // vans: upright and long
-        const float frontRake = std::min({1.5f * shape.cabinSize.y, 0.4f * length, isBox ? 0.45f : 0.9f});
-        const float rearRake = isBox ? 0.05f : std::min({0.6f * shape.cabinSize.y, 0.25f * length, 0.4f});
-        const float base = shape.BodyTop() - 0.02f;
-        const float roof = shape.BodyTop() + shape.cabinSize.y;
-        const float baseHalf = std::min(0.5f * shape.cabinSize.x, kTumblehome * 0.5f * shape.bodySize.x);
-        const float roofHalf = 0.82f * baseHalf;
-
-        const Vec3 bfr{baseHalf, base, front};
-        const Vec3 brr{baseHalf, base, rear};
-        const Vec3 rfr{roofHalf, roof, front - frontRake};
-        const Vec3 rrr{roofHalf, roof, rear + rearRake};
-        const Vec3 inside{0.0f, 0.5f * (base + roof), 0.5f * (front + rear)};
+        const std::optional<CabinFrame> cabin = CabinFrame::Of(shape);
+        if (!cabin) return;
+        const CabinFrame& c = *cabin;
+        const Vec3 bfr{c.baseHalf, c.base, c.front};
+        const Vec3 brr{c.baseHalf, c.base, c.rear};
+        const Vec3 rfr{c.roofHalf, c.roof, c.front - c.frontRake};
+        const Vec3 rrr{c.roofHalf, c.roof, c.rear + c.rearRake};
+        const Vec3 inside{0.0f, 0.5f * (c.base + c.roof), 0.5f * (c.front + c.rear)};
         const float frame = 0.05f;
 
         FramedWindow(mesh, {Mirror(bfr), bfr, rfr, Mirror(rfr)}, frame, inside);   // windscreen
-        if (isBox) {
+        if (c.isBox) {
             // Two doors at the back, windows in their upper halves.
             const std::array<Vec3, 4> back{brr, Mirror(brr), Mirror(rrr), rrr};
             const Vec3 midBase = Bilinear(back, 0.0f, 0.5f);
@@ -229,7 +237,7 @@ private:
         }
         OutwardQuad(mesh, BodySlot::Paint, rfr, Mirror(rfr), Mirror(rrr), rrr, PaintUv(rfr), PaintUv(rfr), PaintUv(rrr), PaintUv(rrr),
                     inside);
-        OutwardQuad(mesh, BodySlot::Trim, bfr, Mirror(bfr), Mirror(brr), brr, inside);   // closes it, inside the body
+        InwardQuad(mesh, rfr, Mirror(rfr), Mirror(rrr), rrr, inside);   // headlining
         for (const float side : {1.0f, -1.0f}) {
             const auto place = [&](Vec3 p) { return Vec3{side * p.x, p.y, p.z}; };
             // Side panel corners: base rear, base front, roof front, roof rear.
@@ -238,15 +246,17 @@ private:
                 return std::array<Vec3, 4>{Bilinear(panel, s0, 0.0f), Bilinear(panel, s1, 0.0f), Bilinear(panel, s1, 1.0f),
                                            Bilinear(panel, s0, 1.0f)};
             };
-            const float pillar = isBox ? 0.72f : 0.46f;   // from the rear
-            if (isBox) {
-                OutwardQuad(mesh, BodySlot::Paint, panel[0], Bilinear(panel, pillar, 0.0f), Bilinear(panel, pillar, 1.0f), panel[3],
-                            inside);
+            const float pillar = c.isBox ? 0.72f : 0.46f;   // from the rear
+            if (c.isBox) {
+                const std::array<Vec3, 4> blank{panel[0], Bilinear(panel, pillar, 0.0f), Bilinear(panel, pillar, 1.0f), panel[3]};
+                OutwardQuad(mesh, BodySlot::Paint, blank[0], blank[1], blank[2], blank[3], inside);
+                InwardQuad(mesh, blank[0], blank[1], blank[2], blank[3], inside);
             } else {
                 FramedWindow(mesh, cut(0.0f, pillar), frame, inside);
             }
             FramedWindow(mesh, cut(pillar, 1.0f), frame, inside);
         }
+        AddCabinInterior(mesh, Slot(BodySlot::Trim), shape);
     }
 
     // Head lamps and grille on the nose, tail lamps on the tail, on the planes the ends close on.
@@ -259,12 +269,17 @@ private:
         const float lift = kLampProud;
         const float noseLampTop = nose.top - 0.02f;
         const float noseLampBottom = std::max(nose.bottom + 0.04f, noseLampTop - 0.12f);
+        // Corners, outermost first: an amber indicator outside each head lamp; at the tail the
+        // indicator, the red lamp, and the white reversing lamp towards the middle.
+        const float tailTop = tail.top - 0.03f;
         for (const float side : {1.0f, -1.0f}) {
-            LampQuad(BodySlot::HeadLights, side * 0.5f * noseHalf, side * 0.95f * noseHalf, noseLampBottom, noseLampTop,
-                     nose.z + lift, 1.0f);
-            const float tailTop = tail.top - 0.03f;
-            LampQuad(BodySlot::TailLights, side * 0.5f * tailHalf, side * 0.97f * tailHalf, tailTop - 0.1f, tailTop, tail.z - lift,
-                     -1.0f);
+            const BodySlot indicators = side < 0.0f ? BodySlot::IndicatorsLeft : BodySlot::IndicatorsRight;
+            LampQuad(BodySlot::HeadLights, side * 0.5f * noseHalf, side * 0.8f * noseHalf, noseLampBottom, noseLampTop, nose.z + lift, 1.0f);
+            LampQuad(indicators, side * 0.82f * noseHalf, side * 0.96f * noseHalf, noseLampBottom, noseLampTop, nose.z + lift, 1.0f);
+            const float tailBottom = tailTop - 0.14f;
+            LampQuad(BodySlot::ReverseLights, side * 0.44f * tailHalf, side * 0.57f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
+            LampQuad(BodySlot::TailLights, side * 0.59f * tailHalf, side * 0.83f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
+            LampQuad(indicators, side * 0.85f * tailHalf, side * 0.98f * tailHalf, tailBottom, tailTop, tail.z - lift, -1.0f);
         }
         const float grilleTop = std::min(noseLampTop, nose.bottom + 0.5f * (nose.top - nose.bottom) + 0.05f);
         LampQuad(BodySlot::Trim, -0.4f * noseHalf, 0.4f * noseHalf, nose.bottom + 0.04f, grilleTop, nose.z + lift, 1.0f);
@@ -282,11 +297,10 @@ private:
 
     void Mirrors()
     {
-        if (shape.cabinSize.y <= 0.0f) return;
-        const float front = std::min(shape.cabinCentre.z + 0.5f * shape.cabinSize.z, shape.BodyFront() - 0.3f);
-        const float halfWidth = std::min(0.5f * shape.cabinSize.x, kTumblehome * 0.5f * shape.bodySize.x);
+        const std::optional<CabinFrame> cabin = CabinFrame::Of(shape);
+        if (!cabin) return;
         for (const float side : {1.0f, -1.0f}) {
-            Box(mesh, BodySlot::Paint, {side * (halfWidth + 0.06f), shape.BodyTop() + 0.07f, front - 0.12f}, {0.14f, 0.09f, 0.07f});
+            Box(mesh, BodySlot::Paint, {side * (cabin->baseHalf + 0.06f), shape.BodyTop() + 0.07f, cabin->front - 0.12f}, {0.14f, 0.09f, 0.07f});
         }
     }
 
@@ -360,4 +374,32 @@ void CutWheelArches(SideProfile& profile, const VehicleShape& shape, float clear
 eng::MeshData BuildBodyMesh(const VehicleShape& shape, bool hasRearWing)
 {
     return BodyBuilder(shape, hasRearWing).Build();
+}
+
+std::optional<CabinFrame> CabinFrame::Of(const VehicleShape& shape)
+{
+    if (shape.cabinSize.y <= 0.0f) return std::nullopt;
+    CabinFrame c;
+    const float length = shape.cabinSize.z;
+    c.front = std::min(shape.cabinCentre.z + 0.5f * length, shape.BodyFront() - 0.3f);
+    c.rear = std::max(shape.cabinCentre.z - 0.5f * length, shape.BodyRear() + 0.1f);
+    c.isBox = length > 0.7f * shape.bodySize.z;
+    c.frontRake = std::min({1.5f * shape.cabinSize.y, 0.4f * length, c.isBox ? 0.45f : 0.9f});
+    c.rearRake = c.isBox ? 0.05f : std::min({0.6f * shape.cabinSize.y, 0.25f * length, 0.4f});
+    c.base = shape.BodyTop() - 0.02f;
+    c.roof = shape.BodyTop() + shape.cabinSize.y;
+    c.baseHalf = std::min(0.5f * shape.cabinSize.x, kTumblehome * 0.5f * shape.bodySize.x);
+    c.roofHalf = 0.82f * c.baseHalf;
+    return c;
+}
+
+float CabinFrame::WindscreenAt(float y) const
+{
+    return front - frontRake * std::clamp((y - base) / std::max(roof - base, 1e-3f), 0.0f, 1.0f);
+}
+
+float CabinFrame::WindscreenHeightAt(float z) const
+{
+    if (z >= front) return base;
+    return base + (roof - base) * std::clamp((front - z) / std::max(frontRake, 1e-3f), 0.0f, 1.0f);
 }

@@ -3,12 +3,44 @@
 #include "game/looks/VehicleShape.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The material slots of a body mesh, in sub-mesh order. Paint is the body material the garage
-// repaints.
-enum class BodySlot : std::int32_t { Paint = 0, Glass = 1, Trim = 2, HeadLights = 3, TailLights = 4 };
-inline constexpr int kBodySlots = 5;
+// repaints; each kind of lamp has a slot of its own, so that it can light up on its own.
+enum class BodySlot : std::int32_t {
+    Paint = 0,
+    Glass = 1,
+    Trim = 2,
+    HeadLights = 3,
+    TailLights = 4,
+    IndicatorsLeft = 5,
+    IndicatorsRight = 6,
+    ReverseLights = 7,
+};
+inline constexpr int kBodySlots = 8;
+
+// The cabin's glasshouse as the body draws it, vehicle frame (metres): its base on the body's top
+// line, the windscreen leaning forward by `frontRake` from roof to base.
+struct CabinFrame {
+    float front = 0.0f;      // z of the windscreen's foot
+    float rear = 0.0f;       // z of the rear window's foot
+    float base = 0.0f;       // y of the glasshouse's foot
+    float roof = 0.0f;       // y of the roof
+    float baseHalf = 0.0f;   // half width at the foot
+    float roofHalf = 0.0f;   // half width at the roof
+    float frontRake = 0.0f;
+    float rearRake = 0.0f;
+    bool isBox = false;      // a van's: long and upright
+
+    /// Where the windscreen is at height `y` (z, vehicle frame).
+    float WindscreenAt(float y) const;
+    /// The height of the windscreen over `z` (base ahead of its foot).
+    float WindscreenHeightAt(float z) const;
+
+    /// The cabin of `shape`; nullopt when it has no "Cabin" box.
+    static std::optional<CabinFrame> Of(const VehicleShape& shape);
+};
 
 // The body's side profile: one station every few centimetres from the rear to the front, each
 // with the underside and the top line of the lower body at that point. Metres, vehicle frame.

@@ -239,7 +239,22 @@ eng::Image TailLight()
 {
     Canvas lamp = Canvas::Make(64, 32, 1.0f, 0.5f, Hex(0xc4121a));
     Rectangle(lamp, 0.0f, 0.2f, 1.0f, 0.1f, Hex(0xff3b30));
-    Rectangle(lamp, 0.7f, 0.05f, 0.25f, 0.4f, Hex(0xf0e8e8), 0.8f);   // reversing lamp
+    EdgeShade(lamp, 0.1f, 0.3f);
+    return std::move(lamp.image);
+}
+
+eng::Image Indicator()
+{
+    Canvas lamp = Canvas::Make(32, 32, 0.5f, 0.5f, Hex(0xf08a10));
+    Rectangle(lamp, 0.1f, 0.15f, 0.3f, 0.2f, Hex(0xffc45a));
+    EdgeShade(lamp, 0.1f, 0.3f);
+    return std::move(lamp.image);
+}
+
+eng::Image ReverseLight()
+{
+    Canvas lamp = Canvas::Make(32, 32, 0.5f, 0.5f, Hex(0xdfe3e6));
+    Rectangle(lamp, 0.1f, 0.15f, 0.3f, 0.2f, Hex(0xffffff));
     EdgeShade(lamp, 0.1f, 0.3f);
     return std::move(lamp.image);
 }

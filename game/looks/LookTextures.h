@@ -54,6 +54,8 @@ eng::Image Glass();
 eng::Image Trim();
 eng::Image HeadLight();
 eng::Image TailLight();
+eng::Image Indicator();
+eng::Image ReverseLight();
 /// Rubber: tread blocks across the middle, smooth sidewalls either side (v across the tyre).
 eng::Image Tyre();
 /// Rim metal in `finish`: u below 0.25 is the dark inside of the wheel, above it the face.

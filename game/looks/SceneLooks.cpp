@@ -1,17 +1,21 @@
 #include "game/looks/SceneLooks.h"
 
 #include "engine/core/Log.h"
+#include "engine/math/Rotation.h"
 #include "engine/resources/Resources.h"
 #include "engine/render/Color.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "game/effects/DRV_Light.h"
+#include "game/looks/BodyMesh.h"
 #include "game/looks/Daylight.h"
 #include "game/looks/RacerPaint.h"
 #include "game/looks/TrackLook.h"
 #include "game/looks/VehicleLook.h"
 #include "game/race/RaceManager.h"
 #include "game/race/Statistics.h"
+#include "game/race_ui/DRV_HoodCamera.h"
 #include "game/scenes/TrackBuilder.h"
 
 #include <fmt/format.h>
@@ -104,6 +108,52 @@ void SunAndSky(eng::World& world, eng::Renderer& renderer)
     sky.fogEnd = day.fogEndMetres;
 }
 
+
+// Each lamp slot of the body lights up with its own state of the car. The glow when lit is the
+// lamp's dim glow times this: the indicators and reversing lamps are nearly dark until lit.
+struct LampSlot {
+    BodySlot slot;
+    DRV_Light::LightType type;
+    float onBrightness;
+};
+constexpr LampSlot kLamps[] = {
+    {BodySlot::HeadLights, DRV_Light::LightType::HeadLight, 4.0f},
+    {BodySlot::TailLights, DRV_Light::LightType::BrakeLight, 4.0f},
+    {BodySlot::IndicatorsLeft, DRV_Light::LightType::IndicatorLeft, 16.0f},
+    {BodySlot::IndicatorsRight, DRV_Light::LightType::IndicatorRight, 16.0f},
+    {BodySlot::ReverseLights, DRV_Light::LightType::ReverseLight, 40.0f},
+};
+
+void FitLamps(eng::Object& body)
+{
+    for (const LampSlot& lamp : kLamps) {
+        auto& light = body.AddComponent<DRV_Light>();
+        light.lightType = lamp.type;
+        light.materialSlot = static_cast<std::int32_t>(lamp.slot);
+        light.onBrightness = lamp.onBrightness;
+    }
+}
+
+// The steering wheel on the drawn body (so it leans with it), turned by the car about its column,
+// and the hood view's point at the driver's eyes, unless the vehicle has one of its own.
+void FitCockpit(eng::Object& vehicle, eng::Object& body, const Cockpit& cockpit, LookPart& wheelPart, Materials& materials)
+{
+    eng::World& world = vehicle.world();
+    eng::Object& wheel = world.CreateObject(wheelPart.name, &body);
+    wheel.transform().SetLocalPosition(cockpit.wheelCentre);
+    wheel.transform().SetLocalRotation(eng::AngleAxis(Cockpit::kWheelTiltDegrees, eng::Right));
+    Attach(wheel, wheelPart, materials, {});
+    if (auto* car = vehicle.GetComponent<DRV_CarControllerV3>(); car && !car->SteeringWheel) {
+        car->SteeringWheel = &wheel;
+        car->steeringWheelRotateAround = DRV_CarControllerV3::SteeringWheelRotateAround::ZAxis;
+    }
+    if (!vehicle.GetComponentInChildren<DRV_HoodCamera>(true)) {
+        eng::Object& eye = world.CreateObject("HoodCamera", &vehicle);
+        eye.transform().SetLocalPosition(cockpit.eye);
+        eye.AddComponent<DRV_HoodCamera>();
+    }
+}
+
 } // namespace
 
 namespace SceneLooks {
@@ -164,13 +214,22 @@ void DressTrack(eng::World& world, const TrackDescription& track, const TrackLay
 
 eng::Status DressVehicle(eng::World& world, eng::Object& vehicle, std::string_view vehicleName)
 {
-    if (!WorldDraws(world) || vehicle.Find(kBodyLook)) return {};
+    if (!WorldDraws(world)) return {};
+    return FitVehicleLook(world, vehicle, vehicleName);
+}
+
+eng::Status FitVehicleLook(eng::World& world, eng::Object& vehicle, std::string_view vehicleName)
+{
+    if (vehicle.Find(kBodyLook)) return {};
     eng::Result<VehicleShape> shape = VehicleShape::FromVehicle(vehicle);
     if (!shape) return shape.error();
     VehicleLook look = BuildVehicleLook(*shape, VehicleStyle::ForVehicle(vehicleName));
     Materials materials(std::move(look.textures));
 
-    Attach(world.CreateObject(kBodyLook, &vehicle), look.body, materials, {});
+    eng::Object& body = world.CreateObject(kBodyLook, &vehicle);
+    Attach(body, look.body, materials, {});
+    FitLamps(body);
+    if (look.cockpit) FitCockpit(vehicle, body, *look.cockpit, look.steeringWheel, materials);
     vehicle.AddComponent<RacerPaint>().vehicleName = std::string(vehicleName);
     Attach(world.CreateObject(kShadow, &vehicle), look.shadow, materials, {false, false});
     for (WheelLook& wheel : look.wheels) {

@@ -32,10 +32,13 @@ void AddTrackScenes(eng::World& world, const eng::Resources& resources);
 /// The track's look under "Scenery", the sun and the sky; nothing when the world does not draw.
 void DressTrack(eng::World& world, const TrackDescription& track, const TrackLayout& layout);
 
-/// A vehicle's (or a racer template's) look: the body under the vehicle, a wheel under each
-/// wheel model, the shadow beneath, in the vehicle's own colours. Nothing when the world does not
+/// A vehicle's (or a racer template's) look: the body under the vehicle with its lamps and
+/// steering wheel, a wheel under each wheel model, the shadow beneath, in the vehicle's own colours. Nothing when the world does not
 /// draw or the vehicle is dressed already; an error naming the vehicle when its shape cannot be
 /// read.
 eng::Status DressVehicle(eng::World& world, eng::Object& vehicle, std::string_view vehicleName);
+/// DressVehicle in any world, drawn or not: the look with its lamps, its steering wheel on the
+/// controller and the hood view's point at the driver's eyes.
+eng::Status FitVehicleLook(eng::World& world, eng::Object& vehicle, std::string_view vehicleName);
 
 } // namespace SceneLooks

@@ -31,7 +31,15 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
     look.body.materials = {LookMaterial{Names::kPaint, LookMaterial::Shading::Glossy},
                            LookMaterial{Names::kGlass, LookMaterial::Shading::Glossy}, LookMaterial{Names::kTrim},
                            LookMaterial{Names::kHeadLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8c8a80)},
-                           LookMaterial{Names::kTailLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8a1010)}};
+                           LookMaterial{Names::kTailLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8a1010)},
+                           LookMaterial{Names::kIndicator, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x4a2a00)},
+                           LookMaterial{Names::kIndicator, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x4a2a00)},
+                           LookMaterial{Names::kReverseLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x2c2c2c)}};
+    look.cockpit = Cockpit::Of(shape);
+    if (look.cockpit) {
+        look.steeringWheel = LookPart{"Steering Wheel", BuildSteeringWheelMesh(look.cockpit->wheelRadius),
+                                      {LookMaterial{Names::kTrim}, LookMaterial{Names::kPaint, LookMaterial::Shading::Glossy}}};
+    }
     for (const WheelPlacement& wheel : shape.wheels) {
         LookPart part{"Wheel Look", BuildWheelMesh(WheelSize::ForRadius(wheel.radius), style.rims, wheel.isLeft),
                       {LookMaterial{Names::kTyre}, LookMaterial{Names::kRim, LookMaterial::Shading::Glossy}}};
@@ -54,6 +62,8 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
     look.textures.emplace(Names::kTrim, LookTextures::Trim());
     look.textures.emplace(Names::kHeadLight, LookTextures::HeadLight());
     look.textures.emplace(Names::kTailLight, LookTextures::TailLight());
+    look.textures.emplace(Names::kIndicator, LookTextures::Indicator());
+    look.textures.emplace(Names::kReverseLight, LookTextures::ReverseLight());
     look.textures.emplace(Names::kTyre, LookTextures::Tyre());
     look.textures.emplace(Names::kRim, LookTextures::Rim(style.rimFinish));
     look.textures.emplace(Names::kShadow, LookTextures::ShadowBlob());

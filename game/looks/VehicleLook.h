@@ -1,9 +1,11 @@
 #pragma once
+#include "game/looks/Cockpit.h"
 #include "game/looks/Colour.h"
 #include "game/looks/LookPart.h"
 #include "game/looks/VehicleShape.h"
 #include "game/looks/WheelMesh.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@ struct VehicleTextureNames {
     static constexpr const char* kTrim = "Trim";
     static constexpr const char* kHeadLight = "Head Light";
     static constexpr const char* kTailLight = "Tail Light";
+    static constexpr const char* kIndicator = "Indicator";
+    static constexpr const char* kReverseLight = "Reverse Light";
     static constexpr const char* kTyre = "Tyre";
     static constexpr const char* kRim = "Rim";
     static constexpr const char* kShadow = "Shadow";
@@ -40,11 +44,14 @@ struct WheelLook {
 
 struct VehicleLook {
     LookPart body;                  // in the vehicle's frame
+    std::optional<Cockpit> cockpit; // where the driver sits, when the vehicle has a cabin
+    LookPart steeringWheel;         // in its own frame (Cockpit::wheelCentre, leaning back); empty without a cabin
     std::vector<WheelLook> wheels;
     LookPart shadow;                // a soft dark quad on the ground under the body, vehicle frame
     std::map<std::string, eng::Image, std::less<>> textures;
 };
 
-/// A vehicle's whole look from its shape: the body with paint, glass, trim and lamps, a wheel
-/// for each wheel model in `style`'s rims, and the shadow under it.
+/// A vehicle's whole look from its shape: the body with paint, glass, trim, lamps and the cabin's
+/// inside, the steering wheel, a wheel for each wheel model in `style`'s rims, and the shadow
+/// under it.
 VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& style);

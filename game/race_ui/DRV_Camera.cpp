@@ -18,6 +18,7 @@
 #include "game/race_ui/DRV_HoodCamera.h"
 #include "game/race_ui/DRV_WheelCamera.h"
 #include "game/race_ui/PlayerVehicle.h"
+#include "game/race_ui/SpeedLines.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/DRV_Settings.h"
 
@@ -154,6 +155,21 @@ void DRV_Camera::Update()
     playerVelocity = car.transform().InverseTransformDirection(playerRigid.Get()->velocity());
     if (index > 0.0f) index -= 5.0f * dt;
     if (camera) camera->fieldOfView = eng::Lerp(camera->fieldOfView, targetFieldOfView, 5.0f * dt);
+    // In every view, not only behind the car: the nitro burns whichever way the player looks.
+    ShowSpeedLines(car.boostInput > kNitroHeld && car.nosimage > 0.0f);
+}
+
+void DRV_Camera::ShowSpeedLines(bool on)
+{
+    eng::Object* lines = nosParticles.Get();
+    if (!lines) return;
+    // Our own lines fade in and out; any other effect is shown and hidden.
+    if (auto* ours = lines->GetComponent<SpeedLines>()) {
+        if (!lines->activeSelf()) lines->SetActive(true);
+        ours->Show(on);
+    } else if (lines->activeSelf() != on) {
+        lines->SetActive(on);
+    }
 }
 
 void DRV_Camera::ReadInput()
@@ -271,7 +287,6 @@ void DRV_Camera::ChaseView(DRV_CarControllerV3& car)
     const float speedShare = std::abs(playerSpeed) / kFovSpeedKmh;
     targetFieldOfView = nitro ? eng::Lerp(TPSNosMinFOV, TPSNosMaxFOV, speedShare) + wobble
                               : eng::Lerp(TPSMinimumFOV, TPSMaximumFOV, speedShare) + wobble;
-    if (eng::Object* lines = nosParticles.Get(); lines && lines->activeSelf() != nitro) lines->SetActive(nitro);
 
     if (useOcclusion) PushIn(LookFrom(car));
 }

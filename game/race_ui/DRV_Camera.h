@@ -83,7 +83,7 @@ public:
     float orbitXSpeed = 50.0f;
     float orbitYSpeed = 50.0f;
     float orbitSmooth = 10.0f;
-    eng::Handle<eng::Object> nosParticles;   // speed lines shown under nitro
+    eng::Handle<eng::Object> nosParticles;   // speed lines shown under nitro, in every view
 
     // Run-time state, read by tests and the HUD.
     float playerSpeed = 0.0f;   // smoothed vehicle speed, km/h
@@ -160,6 +160,7 @@ private:
     void TopView(DRV_CarControllerV3& car);
     void Orbit();
     void ReadInput();
+    void ShowSpeedLines(bool on);
     void Impact(DRV_CarControllerV3* car, const eng::Collision& collision);
     // The first obstacle on the line from `from` to the camera's eye that is neither a trigger
     // nor part of the player's vehicle, on the layers of `mask`.

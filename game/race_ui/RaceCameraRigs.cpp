@@ -21,6 +21,7 @@
 #include "game/race_ui/CameraDragArea.h"
 #include "game/race_ui/CameraManager.h"
 #include "game/race_ui/DRV_Camera.h"
+#include "game/race_ui/SpeedLines.h"
 #include "game/race_ui/DRV_CinematicCamera.h"
 #include "game/race_ui/DRV_FixedCamera.h"
 #include "game/race_ui/DRV_HoodCamera.h"
@@ -222,9 +223,12 @@ DRV_Camera& PlayerRig(eng::World& world, std::uint32_t mask)
     lens.SetTag("MainCamera");
     eng::Camera& camera = AddCamera(lens, mask, 50.0f);
     camera.nearClipPlane = kPlayerNearClip;
+    eng::Object& lines = world.CreateObject("Speed Lines", &lens);
+    lines.AddComponent<SpeedLines>();
     auto& drv = rig.AddComponent<DRV_Camera>();
     drv.thisCam = &camera;
     drv.pivot = &pivot;
+    drv.nosParticles = &lines;
     rig.SetActive(true);
     return drv;
 }

@@ -1,6 +1,7 @@
 #include "game/scenes/HeadlessRace.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/BakeCache.h"
 #include "engine/core/World.h"
 #include "engine/platform/FixedFrameSource.h"
 #include "engine/platform/ProcessClock.h"
@@ -210,6 +211,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     RegisterGameComponents();
 
     eng::World world(setup.seed);
+    if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);

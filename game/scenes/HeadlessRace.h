@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct HeadlessRaceSetup {
     std::string playerName = "You";
     std::uint64_t seed = 1;
     double timeLimit = 1800.0;       // simulated seconds
+    // Where what the track's build bakes (the navigation mesh, the collision trees) is kept
+    // between runs; none: all of it is built afresh. The race is the same either way.
+    std::optional<std::filesystem::path> bakeDirectory;
 
     /// The longest race a set-up may ask for, in simulated seconds (over eleven days).
     static constexpr double kMaxTimeLimit = 1.0e6;

@@ -1,5 +1,6 @@
 #include "game/scenes/TrackBuilder.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
@@ -180,7 +181,8 @@ private:
     {
         eng::Navigation* navigation = world.GetSubsystem<eng::Navigation>();
         if (!navigation) return;
-        eng::Result<eng::NavMesh> mesh = eng::NavMesh::Build(drivable.vertices, drivable.indices);
+        eng::Result<eng::NavMesh> mesh =
+            eng::NavMesh::Build(drivable.vertices, drivable.indices, {}, world.GetSubsystem<eng::BakeCache>());
         if (!mesh) {
             eng::log::Error("{}: the navigation mesh did not build ({}); computer drivers steer without it", track.file,
                             mesh.error().ToString());

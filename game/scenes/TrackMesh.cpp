@@ -1,6 +1,8 @@
 #include "game/scenes/TrackMesh.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -11,12 +13,43 @@ using eng::Vec3;
 constexpr float kMinTriangleArea = 1e-4f;   // m²; slivers where a band tapers to nothing are left out
 constexpr float kBarrierFooting = 0.5f;     // walls reach this far below the ground, closing any seam
 
+// How far back a new vertex looks for one it can share: far enough to reach the previous
+// section's edge of every strip a mesh takes per section (the three barrier faces, the road and
+// both kerbs of the drivable mesh), and the edges a barrier's faces share with each other.
+constexpr std::size_t kShareWindow = 24;
+
+bool SameBits(Vec3 a, Vec3 b)
+{
+    return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
+}
+
+// A recent vertex of `mesh` equal to `v` bit for bit, or a new one: neighbouring quads share
+// their edges, and a track holds about a third of the vertices it would with three a triangle.
+// Bit for bit, so every triangle keeps exactly the corners it was given.
+std::uint32_t Vertex(eng::TriangleMesh& mesh, Vec3 v)
+{
+    const std::size_t count = mesh.vertices.size();
+    for (std::size_t k = count; k > count - std::min(count, kShareWindow); --k) {
+        if (SameBits(mesh.vertices[k - 1], v)) return static_cast<std::uint32_t>(k - 1);
+    }
+    mesh.vertices.push_back(v);
+    return static_cast<std::uint32_t>(count);
+}
+
 void Triangle(eng::TriangleMesh& mesh, Vec3 a, Vec3 b, Vec3 c)
 {
     if (0.5f * eng::Magnitude(eng::Cross(b - a, c - a)) < kMinTriangleArea) return;
-    const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
-    mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
+    const std::uint32_t first = Vertex(mesh, a);
+    const std::uint32_t second = Vertex(mesh, b);
+    const std::uint32_t third = Vertex(mesh, c);
+    mesh.indices.insert(mesh.indices.end(), {first, second, third});
+}
+
+// Built by appending; the colliders keep it for the whole race, without the room left from growing.
+void Trim(eng::TriangleMesh& mesh)
+{
+    mesh.vertices.shrink_to_fit();
+    mesh.indices.shrink_to_fit();
 }
 
 // A quad between two cross-sections: a0 left of a1 on this section, b0 left of b1 on the next.
@@ -53,6 +86,8 @@ public:
                 if (track.scenery.barriers) Barrier(a, b, sign, a.runoffEdge[k], b.runoffEdge[k]);
             }
         }
+        for (TrackGroundPart& part : meshes.ground) Trim(part.mesh);
+        Trim(meshes.barriers);
         return std::move(meshes);
     }
 

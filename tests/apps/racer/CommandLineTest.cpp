@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "tests/engine/store/ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

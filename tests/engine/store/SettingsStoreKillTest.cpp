@@ -1,6 +1,6 @@
 #include "engine/store/SettingsStore.h"
 
-#include "ScratchDir.h"
+#include "tests/support/ScratchDir.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>

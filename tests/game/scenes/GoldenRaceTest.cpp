@@ -13,12 +13,15 @@
 #include "game/race/Statistics.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/TrackBuilder.h"
+#include "tests/support/ScratchDir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -190,6 +193,33 @@ TEST(GoldenRaceTest, EveryTrackAndSeedEndsInTheCheckedInState)
     }
     EXPECT_TRUE(same) << "the races ended differently; if that is meant, these are the new lines of "
                       << kGoldenFile << ":\n" << actual;
+}
+
+// The races built from baked data: the first run bakes every track's navigation mesh and
+// collision trees, the second reads them back; both must end in the checked-in states.
+TEST(GoldenRaceTest, RacesFromBakedTracksEndInTheCheckedInState)
+{
+    const std::map<std::string, std::string> golden = ReadGolden();
+    eng::test::ScratchDir bakes;
+    for (const char* run : {"baking", "baked"}) {
+        for (const std::string& track : TrackNames(Assets())) {
+            const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+            HeadlessRaceSetup setup = GoldenSetup(track, kSeeds[0]);
+            setup.bakeDirectory = bakes.Path();
+            std::uint64_t worldState = 0;
+            const eng::Result<HeadlessRaceOutcome> outcome =
+                RunHeadlessRace(Assets(), *store, setup, [&](eng::World& world) { worldState = WorldStateHash(world); });
+            ASSERT_TRUE(outcome.ok()) << outcome.error().ToString();
+            const std::string key = GoldenKey(track, kSeeds[0]);
+            EXPECT_EQ(fmt::format("{:016x}", OutcomeHash(worldState, *outcome)), golden.at(key)) << key << ", " << run;
+        }
+        std::vector<std::string> kinds;
+        for (const auto& entry : std::filesystem::directory_iterator(bakes.Path())) {
+            kinds.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-')));
+        }
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "navmesh"), static_cast<std::ptrdiff_t>(TrackNames(Assets()).size()));
+        EXPECT_GT(std::count(kinds.begin(), kinds.end(), "collision"), 0);
+    }
 }
 
 } // namespace

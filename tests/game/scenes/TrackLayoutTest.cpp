@@ -239,4 +239,25 @@ TEST(TrackLayoutTest, GroundBandsTileTheCrossSectionWithoutGaps)
     EXPECT_FALSE(meshes.drivable.indices.empty());
 }
 
+TEST(TrackLayoutTest, NeighbouringQuadsShareTheirEdgeAndNoVertexGoesUnused)
+{
+    const Track track = Lay(RoundedRectangle(700.0f, 500.0f, {20.0f, 60.0f, 120.0f, 40.0f}));
+    const TrackMeshes meshes = BuildTrackMeshes(track.description, track.layout);
+    std::vector<const eng::TriangleMesh*> all{&meshes.barriers, &meshes.drivable};
+    for (const TrackGroundPart& part : meshes.ground) all.push_back(&part.mesh);
+    for (const eng::TriangleMesh* mesh : all) {
+        // Unused vertices would still widen the bounds the navigation mesh is laid out in.
+        std::vector<bool> used(mesh->vertices.size(), false);
+        for (const std::uint32_t i : mesh->indices) used.at(i) = true;
+        EXPECT_TRUE(std::all_of(used.begin(), used.end(), [](bool u) { return u; }));
+    }
+    // The road is one strip around the loop: two new vertices a quad, one a triangle, and the two
+    // it starts on, met again where it closes.
+    const auto road = std::find_if(meshes.ground.begin(), meshes.ground.end(), [](const TrackGroundPart& p) { return p.band == "Road"; });
+    ASSERT_NE(road, meshes.ground.end());
+    EXPECT_LE(road->mesh.vertices.size(), road->mesh.indices.size() / 3 + 2);
+    // Three faces a section meet at four edges along the wall, on each side.
+    EXPECT_LE(3 * meshes.barriers.vertices.size(), 2 * (meshes.barriers.indices.size() / 3) + 3 * 8);
+}
+
 } // namespace

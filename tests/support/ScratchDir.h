@@ -21,7 +21,7 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        path = std::filesystem::temp_directory_path() / ("racer-store-" + std::to_string(getpid()) + "-" + name);
+        path = std::filesystem::temp_directory_path() / ("racer-test-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

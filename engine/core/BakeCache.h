@@ -1,0 +1,42 @@
+#pragma once
+#include "engine/core/BakeKey.h"
+#include "engine/core/World.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+/// Results that take long to make and never change for the same inputs (a navigation mesh, a
+/// collision mesh's trees), kept as files in one directory under the digest of their key. A
+/// file is used only when it is whole and names the very key asked for; one that is damaged,
+/// cut short or foreign is passed over with one log line, and the caller bakes afresh. Files are
+/// written whole under a temporary name and renamed into place, so several processes sharing
+/// the directory never read half a file. Whoever bakes finds the cache as a world service.
+class BakeCache final : public Subsystem {
+public:
+    explicit BakeCache(std::filesystem::path directory);
+
+    /// $RACER_CACHE, else $XDG_CACHE_HOME/racer, else ~/.cache/racer; nothing when none is known.
+    static std::optional<std::filesystem::path> DefaultDirectory();
+
+    /// The payload stored under `key`, or nothing (not there, unusable, or not whole).
+    std::optional<std::vector<std::byte>> Load(const BakeKey& key) const;
+    /// Keeps `payload` under `key`, replacing what was there. A directory that cannot be written
+    /// is said once in the log; the game goes on without the file.
+    void Store(const BakeKey& key, std::span<const std::byte> payload) const;
+
+    const std::filesystem::path& directory() const { return folder; }
+    /// Where the payload for `key` lives.
+    std::filesystem::path FileFor(const BakeKey& key) const;
+
+private:
+    std::filesystem::path folder;
+    mutable bool warnedUnwritable = false;
+};
+
+} // namespace eng
