@@ -35,7 +35,8 @@ public:
     std::vector<eng::Handle<eng::RectTransform>> safeAreas;
     std::vector<eng::Handle<eng::RectTransform>> dialogs;   // scaled down to the safe width
     std::vector<Upright> uprights;                           // widgets laid out anew on a portrait screen
-    // A card holding a list (the results): it gives back the height of the rows it hides.
+    // A card holding a list (the results): it gives back the height of the rows it hides. Its
+    // full height is the one its placement gives it at each fit, so it has an upright one.
     eng::Handle<eng::RectTransform> listCard;
     eng::Handle<eng::Object> listRows;        // the rows are its children
     glm::vec2 listRowPitch{0.0f, 0.0f};       // canvas units a row takes: sideways, upright
