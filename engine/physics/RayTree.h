@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace eng {
+class BakeCache;
+}
 
 namespace eng::physics_detail {
 
@@ -29,13 +35,17 @@ public:
     /// Builds the tree over everything added since the last Clear, and lets go of the added
     /// boxes: the next Build needs everything added again.
     void Build();
+    /// The same tree, through `cache` when there is one: read back when this build of the game
+    /// baked it from the very same boxes before, else built and baked for the next time.
+    void Build(const BakeCache* cache);
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }
 
     /// Calls `visit(position)` for every leaf position whose box the segment from `from` to `to`
-    /// meets at a fraction of at most `limit`, nearer boxes first. `visit` may lower `limit` (a
-    /// hit found) and the walk skips what lies beyond it. The order is fixed by the tree and the
-    /// segment.
+    /// meets at a fraction of at most `limit`. `visit` may lower `limit` (a hit found) and the
+    /// walk skips what lies beyond it. The order is fixed by the tree and the segment, not by
+    /// distance: the game's rays mostly hit nothing, or hit the first thing under them, and
+    /// sorting each node's children by where the segment enters them cost more than it pruned.
     template <typename Visit>
     void Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const;
 
@@ -71,6 +81,8 @@ private:
     void Halve(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end);
     static std::uint32_t Open(std::vector<Split2>& binary, std::uint32_t index);
     std::uint32_t Fold(const std::vector<Split2>& binary, std::uint32_t index);
+    std::vector<std::byte> Baked() const;
+    bool ReadBack(std::span<const std::byte> baked);
 
     std::vector<Item> items;
     std::vector<Node> nodes;              // the root first
@@ -165,22 +177,13 @@ void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) co
         const Node& node = nodes[child];
         std::array<float, 4> enter;
         int met = ray_tree_detail::Meets4(node, slab, limit, enter);
-        // Farther children go below nearer ones.
-        const std::size_t base = depth;
         while (met != 0) {
             const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
             met &= met - 1;
-            const float at = enter[i];
-            std::size_t slot = depth++;
-            while (slot > base && enterStack[slot - 1] < at) {
-                childStack[slot] = childStack[slot - 1];
-                countStack[slot] = countStack[slot - 1];
-                enterStack[slot] = enterStack[slot - 1];
-                --slot;
-            }
-            childStack[slot] = node.child[i];
-            countStack[slot] = node.count[i];
-            enterStack[slot] = at;
+            childStack[depth] = node.child[i];
+            countStack[depth] = node.count[i];
+            enterStack[depth] = enter[i];
+            ++depth;
         }
     }
 }
