@@ -11,7 +11,9 @@
 // Then the player's view: the whole `racer race --json` process as a user runs it, its wall time,
 // start time (to the first physics step) and peak memory as the kernel reports them at exit to
 // the waiting parent, which is where /usr/bin/time reads its %e and %M. With --against OTHER, the
-// `racer` executable of another build runs beside this one, run for run, on the same races.
+// `racer` executable of another build runs beside this one, run for run, on the same races. Each
+// runs cold (an empty RACER_CACHE of its own, so the track's baked data is all built) and warm
+// (a RACER_CACHE that a run before filled), the two start-ups a player meets.
 //
 // Last the scale: races a minute from `racer race --batch --jobs J` for 1, 2 and 4 workers and
 // one per core, each batch 2×J one-lap races (--no-scale leaves it out).
@@ -39,7 +41,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,7 +126,7 @@ struct Process {
     bool ok = false;
 };
 
-Process RunProgram(const std::vector<std::string>& args)
+Process RunProgram(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     Process p;
     int channel[2];
@@ -132,6 +138,7 @@ Process RunProgram(const std::vector<std::string>& args)
         dup2(channel[1], STDOUT_FILENO);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -162,44 +169,84 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The whole process, per track: this build's racer and, when given, another's, run by turns.
+// A directory of its own for a build's bakes, removed with it.
+class BakeDirectory {
+public:
+    BakeDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "racer-bench-bakes-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~BakeDirectory()
+    {
+        std::error_code error;
+        if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+    BakeDirectory(const BakeDirectory&) = delete;
+    BakeDirectory& operator=(const BakeDirectory&) = delete;
+    std::string path;
+};
+
+// The whole process, per track: this build's racer and, when given, another's, run by turns;
+// each cold (an empty bake directory: the track's navigation mesh, collision and ray trees are
+// all built) and warm (the directory a run before filled).
 void PlayersView(const std::vector<std::string>& racers, const std::vector<std::string>& tracks,
                  const HeadlessRaceSetup& setup, int repeat)
 {
-    std::printf("\nthe whole `racer race --json` process, median of %d run%s, /usr/bin/time's wall and peak\n", repeat,
-                repeat == 1 ? "" : "s");
-    std::printf("%-10s %-8s %10s %9s %9s %13s %9s\n", "track", "build", "simulated", "start s", "wall s", "real-time x",
-                "peak MiB");
+    std::printf("\nthe whole `racer race --json` process, median of %d run%s, /usr/bin/time's wall and peak; cold: an "
+                "empty RACER_CACHE, warm: one a run before filled\n",
+                repeat, repeat == 1 ? "" : "s");
+    std::printf("%-10s %-8s %-5s %10s %9s %9s %13s %9s\n", "track", "build", "bakes", "simulated", "start s", "wall s",
+                "real-time x", "peak MiB");
+    constexpr std::array<const char*, 2> kBakes{"cold", "warm"};
     for (const std::string& track : tracks) {
-        std::vector<double> simulated(racers.size(), 0.0);
-        std::vector<std::vector<double>> walls(racers.size()), starts(racers.size()), peaks(racers.size());
+        const std::vector<std::string> args{"race", "--track", track, "--laps", std::to_string(setup.laps), "--opponents",
+                                            std::to_string(setup.opponents), "--difficulty",
+                                            std::string(AiDifficultyText(setup.difficulty)), "--seed",
+                                            std::to_string(setup.seed), "--json"};
+        const auto command = [&](const std::string& racer) {
+            std::vector<std::string> line{racer};
+            line.insert(line.end(), args.begin(), args.end());
+            return line;
+        };
+        const std::size_t rows = racers.size() * kBakes.size();
+        std::vector<double> simulated(rows, 0.0);
+        std::vector<std::vector<double>> walls(rows), starts(rows), peaks(rows);
+        std::vector<std::unique_ptr<BakeDirectory>> warm;
+        for (const std::string& racer : racers) {
+            warm.push_back(std::make_unique<BakeDirectory>());
+            (void)RunProgram(command(racer), {{"RACER_CACHE", warm.back()->path}});
+        }
         for (int run = 0; run < repeat; ++run) {
             for (std::size_t r = 0; r < racers.size(); ++r) {
-                const Process p = RunProgram({racers[r], "race", "--track", track, "--laps", std::to_string(setup.laps),
-                                              "--opponents", std::to_string(setup.opponents), "--difficulty",
-                                              std::string(AiDifficultyText(setup.difficulty)), "--seed",
-                                              std::to_string(setup.seed), "--json"});
-                const nlohmann::json race = nlohmann::json::parse(p.out, nullptr, false);
-                if (!p.ok || race.is_discarded()) continue;
-                simulated[r] = race.value("simulated_seconds", 0.0);
-                walls[r].push_back(p.wall);
-                starts[r].push_back(race.value("start_seconds", -1.0));
-                peaks[r].push_back(static_cast<double>(p.peakKiB) / 1024.0);
+                for (std::size_t b = 0; b < kBakes.size(); ++b) {
+                    const BakeDirectory cold;
+                    const std::string& bakes = b == 0 ? cold.path : warm[r]->path;
+                    const Process p = RunProgram(command(racers[r]), {{"RACER_CACHE", bakes}});
+                    const nlohmann::json race = nlohmann::json::parse(p.out, nullptr, false);
+                    if (!p.ok || race.is_discarded()) continue;
+                    const std::size_t row = r * kBakes.size() + b;
+                    simulated[row] = race.value("simulated_seconds", 0.0);
+                    walls[row].push_back(p.wall);
+                    starts[row].push_back(race.value("start_seconds", -1.0));
+                    peaks[row].push_back(static_cast<double>(p.peakKiB) / 1024.0);
+                }
             }
         }
-        for (std::size_t r = 0; r < racers.size(); ++r) {
-            const char* build = r == 0 ? "this" : "against";
-            if (walls[r].empty()) {
-                std::printf("%-10s %-8s failed\n", track.c_str(), build);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const char* build = row / kBakes.size() == 0 ? "this" : "against";
+            const char* bakes = kBakes[row % kBakes.size()];
+            if (walls[row].empty()) {
+                std::printf("%-10s %-8s %-5s failed\n", track.c_str(), build, bakes);
                 continue;
             }
-            const double wall = Median(walls[r]);
+            const double wall = Median(walls[row]);
             // A build from before start_seconds existed has none to give.
-            const double start = Median(starts[r]);
+            const double start = Median(starts[row]);
             char startText[32] = "-";
             if (start >= 0.0) std::snprintf(startText, sizeof startText, "%.3f", start);
-            std::printf("%-10s %-8s %10.1f %9s %9.2f %13.1f %9.1f\n", track.c_str(), build, simulated[r], startText, wall,
-                        simulated[r] / wall, Median(peaks[r]));
+            std::printf("%-10s %-8s %-5s %10.1f %9s %9.2f %13.1f %9.1f\n", track.c_str(), build, bakes, simulated[row],
+                        startText, wall, simulated[row] / wall, Median(peaks[row]));
         }
     }
 }

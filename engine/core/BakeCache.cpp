@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr std::array<char, 8> kMagic{'R', 'A', 'C', 'E', 'R', 'B', 'K', '\n'};
 constexpr std::uint32_t kContainerVersion = 1;
+constexpr auto kBakeAge = std::chrono::hours(24 * 7);   // older bakes go at the first store of a run
+constexpr auto kTemporaryAge = std::chrono::hours(1);   // a write takes milliseconds
 
 // Fixed-size, native byte order: a cache never leaves the machine that wrote it.
 struct Header {
@@ -148,6 +151,24 @@ std::optional<std::vector<std::byte>> BakeCache::Load(const BakeKey& key) const
     return payload;
 }
 
+void BakeCache::ClearOutOld() const
+{
+    if (clearedOut) return;
+    clearedOut = true;
+    namespace fs = std::filesystem;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const bool isTemporary = name.find(".bake.tmp-") != std::string::npos;
+        if (!isTemporary && !name.ends_with(".bake")) continue;   // not ours
+        std::error_code unreadable;
+        const auto written = fs::last_write_time(it->path(), unreadable);
+        if (unreadable || now - written < (isTemporary ? kTemporaryAge : kBakeAge)) continue;
+        fs::remove(it->path(), unreadable);
+    }
+}
+
 void BakeCache::Store(const BakeKey& key, std::span<const std::byte> payload) const
 {
     if (!key.usable()) return;
@@ -160,6 +181,7 @@ void BakeCache::Store(const BakeKey& key, std::span<const std::byte> payload) co
     std::filesystem::create_directories(folder, error);
     if (error) return refuse(error.message());
 
+    ClearOutOld();
     const std::filesystem::path path = FileFor(key);
     // Unique to this process and call: workers baking the same key never share a half-written file.
     static std::atomic<unsigned> written{0};

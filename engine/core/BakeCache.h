@@ -17,6 +17,9 @@ namespace eng {
 /// cut short or foreign is passed over with one log line, and the caller bakes afresh. Files are
 /// written whole under a temporary name and renamed into place, so several processes sharing
 /// the directory never read half a file. Whoever bakes finds the cache as a world service.
+/// Bakes of other inputs and builds pile up as tracks and the game change: the first store of
+/// a run clears out what was written more than a week before (a bake still in use is then
+/// simply baked again) and temporary files left by runs that died mid-write.
 class BakeCache final : public Subsystem {
 public:
     explicit BakeCache(std::filesystem::path directory);
@@ -35,8 +38,11 @@ public:
     std::filesystem::path FileFor(const BakeKey& key) const;
 
 private:
+    void ClearOutOld() const;
+
     std::filesystem::path folder;
     mutable bool warnedUnwritable = false;
+    mutable bool clearedOut = false;
 };
 
 } // namespace eng

@@ -14,6 +14,19 @@ Component::~Component()
     if (slot != 0) HandleRegistry::Release(slot);
 }
 
+void Component::Update() { InheritedHookRan(static_cast<unsigned>(World::Hook::Update)); }
+
+void Component::FixedUpdate() { InheritedHookRan(static_cast<unsigned>(World::Hook::FixedUpdate)); }
+
+void Component::LateUpdate() { InheritedHookRan(static_cast<unsigned>(World::Hook::LateUpdate)); }
+
+void Component::InheritedHookRan(unsigned hookIndex)
+{
+    const auto bit = static_cast<std::uint8_t>(1u << hookIndex);
+    inheritedHooks = static_cast<std::uint8_t>(inheritedHooks | bit);
+    if (owner) owner->world().hooksToPrune = static_cast<std::uint8_t>(owner->world().hooksToPrune | bit);
+}
+
 Transform& Component::transform() const { return owner->transform(); }
 
 World& Component::world() const { return owner->world(); }

@@ -96,12 +96,14 @@ protected:
     virtual void OnDisable() {}
     /// Once, just before its first Update.
     virtual void Start() {}
+    // The three frame hooks. The ones inherited from here do nothing and tell the world so: it
+    // stops calling them on this component, so a frame costs only the hooks that do work.
     /// Once per rendered frame.
-    virtual void Update() {}
+    virtual void Update();
     /// Once per physics step, before the simulation advances.
-    virtual void FixedUpdate() {}
+    virtual void FixedUpdate();
     /// Once per frame after every Update and the routines of the frame.
-    virtual void LateUpdate() {}
+    virtual void LateUpdate();
     virtual void OnTriggerEnter(const TriggerContact&) {}
     virtual void OnTriggerStay(const TriggerContact&) {}
     virtual void OnTriggerExit(const TriggerContact&) {}
@@ -117,6 +119,7 @@ protected:
 private:
     friend class Object;
     friend class World;
+    void InheritedHookRan(unsigned hookIndex);
     friend struct Hooks;
     friend HandleBase HandleOf(const Component*);
 
@@ -129,6 +132,7 @@ private:
     bool hasStarted = false;
     bool removed = false;        // destroyed; hidden from lookups until freed
     bool startQueued = false;
+    std::uint8_t inheritedHooks = 0;   // bits by World::Hook: hooks found to be this class's empty ones
     std::size_t updatableIndex = kNotUpdatable;
     static constexpr std::size_t kNotUpdatable = static_cast<std::size_t>(-1);
 };

@@ -24,6 +24,13 @@ Scene* Object::scene() const
     return top->ownerScene;
 }
 
+void Object::SetName(std::string_view value)
+{
+    if (objectName == value) return;
+    objectName = value;
+    ++home->hierarchyChanges;
+}
+
 void Object::SetLayer(int value)
 {
     if (value < 0 || value >= Layers::kCount) {
@@ -124,6 +131,7 @@ void Object::SetSiblingIndex(std::size_t index)
     const std::size_t from = siblingIndex();
     index = std::min(index, list.size() - 1);
     if (from == index) return;
+    ++home->hierarchyChanges;
     auto moved = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(moved));
@@ -145,7 +153,7 @@ void Object::SetParent(Object* newParent, bool keepWorldPose)
     const glm::vec3 worldScale = pose.lossyScale();
     Scene* sceneBefore = scene();
 
-    std::unique_ptr<Object> self = home->Take(*this);
+    std::unique_ptr<Object> self = home->Take(*this);   // counts as a hierarchy change
     if (newParent) {
         parentObject = newParent;
         ownerScene = nullptr;

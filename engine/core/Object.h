@@ -26,7 +26,7 @@ public:
     Object& operator=(const Object&) = delete;
 
     const std::string& name() const { return objectName; }
-    void SetName(std::string_view value) { objectName = value; }
+    void SetName(std::string_view value);
     const std::string& tag() const { return objectTag; }
     void SetTag(std::string_view value) { objectTag = value; }
     bool CompareTag(std::string_view value) const { return objectTag == value; }

@@ -45,9 +45,9 @@ void World::Frame(float unscaledDelta)
         RunPhysicsStep();
     }
 
-    ForEachUpdatable([](Component& c) { c.Update(); });
+    RunHook(Hook::Update);
     scheduler.Resume(RoutineScheduler::Phase::Frame);
-    ForEachUpdatable([](Component& c) { c.LateUpdate(); });
+    RunHook(Hook::LateUpdate);
     ForEachService([&](Subsystem& s) { s.Render(); });
     scheduler.Resume(RoutineScheduler::Phase::EndOfFrame);
     ForEachService([&](Subsystem& s) { s.Present(); });
@@ -66,7 +66,7 @@ void World::RunPhysicsStep()
 {
     clock.fixedClock += clock.fixedDelta;
     clock.inStep = true;
-    ForEachUpdatable([](Component& c) { c.FixedUpdate(); });
+    RunHook(Hook::FixedUpdate);
     ForEachService([&](Subsystem& s) { s.Simulate(clock.fixedDelta); });
     ++clock.steps;
     clock.inStep = false;
@@ -78,14 +78,48 @@ void World::Step(int frames, float frameTime)
     for (int i = 0; i < frames; ++i) Frame(frameTime);
 }
 
-template <typename Hook>
-void World::ForEachUpdatable(Hook&& hook)
+template <typename Visit>
+void World::ForEachUpdatable(Visit&& visit)
 {
     // Components created during the pass wait for their start; removed ones read as null.
     const std::size_t count = updatables.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = updatables[i];
-        if (c && c->hasStarted && c->isActiveAndEnabled()) hook(*c);
+        if (c && c->hasStarted && c->isActiveAndEnabled()) visit(*c);
+    }
+}
+
+void World::RunHook(Hook hook)
+{
+    const auto index = static_cast<std::size_t>(hook);
+    std::vector<Component*>& list = hooked[index];
+    // By index: components created during the pass are appended (and wait for their start).
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *list[i];
+        if (!c.hasStarted || !c.isActiveAndEnabled()) continue;
+        switch (hook) {
+        case Hook::FixedUpdate: c.FixedUpdate(); break;
+        case Hook::Update: c.Update(); break;
+        case Hook::LateUpdate: c.LateUpdate(); break;
+        }
+    }
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    if (hooksToPrune & bit) {
+        hooksToPrune = static_cast<std::uint8_t>(hooksToPrune & ~bit);
+        std::erase_if(list, [&](const Component* c) { return (c->inheritedHooks & bit) != 0; });
+    }
+}
+
+void World::RebuildHooked()
+{
+    for (std::size_t index = 0; index < hooked.size(); ++index) {
+        const auto bit = static_cast<std::uint8_t>(1u << index);
+        std::vector<Component*>& list = hooked[index];
+        list.clear();
+        for (Component* c : updatables) {
+            if (c && (c->inheritedHooks & bit) == 0) list.push_back(c);
+        }
     }
 }
 
@@ -119,6 +153,7 @@ void World::Register(Component& c)
 {
     c.updatableIndex = updatables.size();
     updatables.push_back(&c);
+    for (std::vector<Component*>& list : hooked) list.push_back(&c);
     c.startQueued = true;
     pendingStarts.push_back(&c);
     if (c.owner->hierarchyActive) CreateAndEnable(c);
@@ -195,6 +230,7 @@ Object& World::CreateObject(std::string_view name, Object* parent)
     if (parent && parent->isTemplate()) {
         object.parentObject = parent;
         parent->children.push_back(std::move(owned));
+        ++hierarchyChanges;
         return object;
     }
     Place(std::move(owned), parent);
@@ -208,11 +244,13 @@ Object& World::CreateTemplate(std::string_view name)
     Object& object = *owned;
     object.ownerScene = templates.get();
     templates->roots.push_back(std::move(owned));
+    ++hierarchyChanges;
     return object;
 }
 
 void World::Place(std::unique_ptr<Object> object, Object* parent)
 {
+    ++hierarchyChanges;
     if (parent) {
         object->parentObject = parent;
         object->ownerScene = nullptr;
@@ -230,6 +268,7 @@ std::unique_ptr<Object> World::Take(Object& object)
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
     std::unique_ptr<Object> owned = std::move(*it);
     list.erase(it);
+    ++hierarchyChanges;
     object.parentObject = nullptr;
     object.ownerScene = nullptr;
     return owned;
@@ -340,6 +379,7 @@ Object& World::CreateTemplateCopy(const Object& source, std::string_view name)
     Object& object = *copy;
     object.ownerScene = templates.get();
     templates->roots.push_back(std::move(copy));
+    ++hierarchyChanges;
     return object;
 }
 
@@ -492,6 +532,7 @@ void World::FlushDestroys()
         }
         updatables.resize(out);
         compactUpdatables = false;
+        RebuildHooked();
     }
 }
 
@@ -503,6 +544,7 @@ void World::DontDestroyOnLoad(Object& object)
     std::unique_ptr<Object> owned = Take(top);
     owned->ownerScene = kept.get();
     kept->roots.push_back(std::move(owned));
+    ++hierarchyChanges;
 }
 
 // ---------------------------------------------------------------- finding

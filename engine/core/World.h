@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
+#include <array>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -80,6 +81,9 @@ public:
     /// Goes up whenever one of this world's objects changes layer: lets caches keyed on layers
     /// see they may be stale.
     std::uint64_t LayerChanges() const { return layerChanges; }
+    /// Goes up whenever one of this world's objects is placed, taken out, moved in the hierarchy
+    /// or renamed: lets work derived from names and hierarchy order see it may be stale.
+    std::uint64_t HierarchyChanges() const { return hierarchyChanges; }
 
     // --- frames
     /// Runs one frame of `unscaledDelta` real (or virtual) seconds.
@@ -90,6 +94,12 @@ public:
     void SendApplicationPause(bool paused);
     /// Tells every active component that the application is quitting.
     void SendApplicationQuit();
+
+    /// The frame hooks a component may override, each called over its own list of components.
+    enum class Hook : std::uint8_t { FixedUpdate = 0, Update = 1, LateUpdate = 2 };
+    /// How many components the world still calls in `hook`: every component starts in each list
+    /// and leaves it the first time the world finds it runs the empty hook it inherits.
+    std::size_t HookedComponents(Hook hook) const { return hooked[static_cast<std::size_t>(hook)].size(); }
 
     // --- objects
     /// A new active object at the root of the active scene, or under `parent`.
@@ -223,8 +233,11 @@ private:
     std::unique_ptr<Object> Copy(const Object& source);
     std::unique_ptr<Object> Take(Object& object);
     void Place(std::unique_ptr<Object> object, Object* parent);
-    template <typename Hook>
-    void ForEachUpdatable(Hook&& hook);
+    template <typename Visit>
+    void ForEachUpdatable(Visit&& visit);
+    void RunHook(Hook hook);
+    // The per-hook lists again from `updatables`, without those known to inherit the hook.
+    void RebuildHooked();
     // By index: a service may be added during a hook (one made on first use), which may move
     // the list but never a service.
     template <typename Hook>
@@ -246,6 +259,10 @@ private:
     std::optional<std::size_t> pendingLoad;
 
     std::vector<Component*> updatables;  // created components in creation order; null = removed
+    // Per Hook, the components of `updatables` (in its order) whose hook may do something. A
+    // removed component stays listed, skipped as it is, until FlushDestroys rebuilds the lists.
+    std::array<std::vector<Component*>, 3> hooked;
+    std::uint8_t hooksToPrune = 0;       // bits by Hook: an inherited hook ran, its list shrinks
     std::vector<Component*> pendingStarts;
     std::vector<std::unique_ptr<Object>> graveyard;             // destroyed, freed at the end of the frame
     std::vector<std::unique_ptr<Component>> componentGraveyard;
@@ -254,6 +271,7 @@ private:
     std::vector<Handle<Component>> destroyComponents;
     bool compactUpdatables = false;
     std::uint64_t layerChanges = 0;
+    std::uint64_t hierarchyChanges = 0;
 };
 
 } // namespace eng

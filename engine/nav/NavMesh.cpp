@@ -17,11 +17,15 @@
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace eng {
@@ -35,6 +39,7 @@ constexpr int kMaxPathPolygons = 8192;
 // 32-bit polygon references: tile and polygon bits must leave Detour at least 10 salt bits.
 constexpr unsigned kReferenceBits = 22;
 constexpr unsigned short kWalkableFlag = 1;   // Detour's default filter passes any non-zero flag
+constexpr std::size_t kMostBuildThreads = 4;   // a cold start's tiles; --jobs workers run side by side
 
 struct FreeHeightfield { void operator()(rcHeightfield* p) const { rcFreeHeightField(p); } };
 struct FreeCompact { void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); } };
@@ -258,6 +263,42 @@ Result<BuiltTile> BuildTile(const rcConfig& base, TileKey key, const glm::vec3& 
     return tile;
 }
 
+// Every tile's build, in tile order. Tiles are independent, so a few threads share them; each
+// tile comes out the same whichever thread built it, and the first error in tile order is the
+// one a build tile by tile would meet.
+std::vector<std::optional<Result<BuiltTile>>> BuildEveryTile(const rcConfig& base, const glm::vec3& origin,
+                                                             const std::vector<float>& vertices,
+                                                             const std::map<TileKey, TileInput>& tiles)
+{
+    std::vector<std::pair<TileKey, const TileInput*>> work;
+    work.reserve(tiles.size());
+    for (const auto& [key, input] : tiles) work.emplace_back(key, &input);
+    std::vector<std::optional<Result<BuiltTile>>> results(work.size());
+    std::atomic<std::size_t> next{0};
+    const auto builder = [&] {
+        for (std::size_t k = next.fetch_add(1); k < work.size(); k = next.fetch_add(1)) {
+            try {
+                results[k].emplace(BuildTile(base, work[k].first, origin, vertices, *work[k].second));
+            } catch (const std::exception& failure) {   // out of memory, most likely: this tile fails
+                results[k].emplace(Invalid(fmt::format("tile ({}, {}): {}", work[k].first.x, work[k].first.z, failure.what())));
+            }
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({kMostBuildThreads - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, work.size() / 4});
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < helpers; ++k) {
+        try {
+            threads.emplace_back(builder);
+        } catch (const std::system_error&) {
+            break;   // no more threads to be had: the ones there share the work
+        }
+    }
+    builder();
+    for (std::thread& thread : threads) thread.join();
+    return results;
+}
+
 unsigned BitsFor(unsigned count)
 {
     unsigned bits = 0;
@@ -448,11 +489,12 @@ Result<BuiltMesh> BuildTiles(std::span<const glm::vec3> vertices, std::span<cons
         }
     }
 
+    std::vector<std::optional<Result<BuiltTile>>> results = BuildEveryTile(base, origin, flat, tiles);
     std::vector<BuiltTile> built;
     int maxPolygons = 0;
     int polygons = 0;
-    for (const auto& [key, input] : tiles) {
-        Result<BuiltTile> tile = BuildTile(base, key, origin, flat, input);
+    for (std::optional<Result<BuiltTile>>& result : results) {
+        Result<BuiltTile>& tile = *result;
         if (!tile) return tile.error();
         if (!tile->data) continue;
         maxPolygons = std::max(maxPolygons, tile->polygons);

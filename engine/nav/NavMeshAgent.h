@@ -77,6 +77,13 @@ private:
         glm::vec3 steering{0.0f};      // the next corner
         glm::vec3 velocity{0.0f};
         float remaining = 0.0f;
+        // The last mesh look-up: a frame re-seats the agent, and its driver sets a destination
+        // from the same spot before anything moved, which asks the very same question again.
+        bool hasLookup = false;
+        glm::vec3 lookedUpAt{0.0f};
+        glm::vec3 lookedUpReach{0.0f};
+        std::uint64_t lookedUpPolygon = 0;   // 0: none within reach
+        glm::vec3 lookedUpNearest{0.0f};
 
         Seat() = default;
         Seat(const Seat&) {}
@@ -86,7 +93,7 @@ private:
         {
             crowdSlot = -1;
             polygon = 0;
-            onMesh = hasPath = hasDestination = false;
+            onMesh = hasPath = hasDestination = hasLookup = false;
             velocity = glm::vec3(0.0f);
             remaining = 0.0f;
         }

@@ -207,8 +207,19 @@ void Navigation::Seat(NavMeshAgent& agent)
     const float extents[3] = {reach.x, reach.y, reach.z};
     dtPolyRef ref = 0;
     float nearest[3] = {0.0f, 0.0f, 0.0f};
-    if (!IsFinite(position) || dtStatusFailed(query->findNearestPoly(center, extents, crowd->filter(), &ref, nearest)) ||
-        ref == 0) {
+    if (seat.hasLookup && seat.lookedUpAt == position && seat.lookedUpReach == reach) {
+        ref = static_cast<dtPolyRef>(seat.lookedUpPolygon);
+        dtVcopy(nearest, &seat.lookedUpNearest.x);
+    } else if (IsFinite(position)) {
+        if (dtStatusFailed(query->findNearestPoly(center, extents, crowd->filter(), &ref, nearest))) ref = 0;
+        // The mesh and the filter stay while the crowd lives, so the same spot gets the same answer.
+        seat.hasLookup = true;
+        seat.lookedUpAt = position;
+        seat.lookedUpReach = reach;
+        seat.lookedUpPolygon = ref;
+        seat.lookedUpNearest = ToVec(nearest);
+    }
+    if (ref == 0) {
         if (seat.crowdSlot >= 0) detour.removeAgent(seat.crowdSlot);
         seat.crowdSlot = -1;
         seat.onMesh = false;

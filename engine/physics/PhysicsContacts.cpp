@@ -245,8 +245,14 @@ void Engine::CollectTouches()
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold->getBody0();
         const btCollisionObject* body1 = manifold->getBody1();
+        // A trigger pair needs one overlapping point, however many the manifold holds: later
+        // points of the same two parts name the same two colliders.
+        bool triggerFound = false;
+        int triggerIndex0 = 0;
+        int triggerIndex1 = 0;
         for (int j = 0; j < manifold->getNumContacts(); ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
+            if (triggerFound && point.m_index0 == triggerIndex0 && point.m_index1 == triggerIndex1) continue;
             ColliderRecord* c0 = ColliderAt(body0, point.m_index0);
             ColliderRecord* c1 = ColliderAt(body1, point.m_index1);
             if (!c0 || !c1 || c0 == c1 || !c0->component || !c1->component) continue;
@@ -254,6 +260,11 @@ void Engine::CollectTouches()
             // Triggers report overlap; solids report contact within Bullet's contact margin,
             // which keeps a resting pair from flickering in and out.
             if (trigger && point.getDistance() > 0.0f) continue;
+            if (trigger) {
+                triggerFound = true;
+                triggerIndex0 = point.m_index0;
+                triggerIndex1 = point.m_index1;
+            }
             Touch touch;
             touch.order = order++;
             touch.trigger = trigger;

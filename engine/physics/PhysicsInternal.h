@@ -43,6 +43,7 @@ class World;
 
 namespace eng::physics_detail {
 
+class BoxFeatures;
 class DynamicsWorld;
 
 // Contact hooks (PhysicsContacts.cpp).
@@ -220,8 +221,8 @@ struct ContactEvent {
 // Shapes (PhysicsShapes.cpp).
 ShapeKey KeyOf(const Collider& collider, bool onBody);
 // Builds the record's Bullet shape from its key and the collider's fields, a static mesh's trees
-// through `cache` when there is one; false for bad data.
-bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache);
+// through `cache` and a box's face data through `boxes` when there are; false for bad data.
+bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache, BoxFeatures* boxes);
 // The shape origin (the collider's centre) in the frame of `bodyObject`, which is the collider's
 // object or one of its ancestors: rotated like that object, unscaled.
 Pose RelativePose(const Collider& collider, const Object& bodyObject);
@@ -410,6 +411,7 @@ struct Engine {
     std::vector<std::unique_ptr<btStridingMeshInterface>> retiredMeshes;
     std::vector<std::unique_ptr<btTriangleInfoMap>> retiredEdges;
     std::vector<std::shared_ptr<const TriangleMesh>> retiredData;
+    std::unique_ptr<BoxFeatures> boxFeatures;   // with the world's bake cache, once a box needs it
 };
 
 } // namespace eng::physics_detail

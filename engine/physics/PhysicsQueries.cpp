@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsInternal.h"
 
+#include "engine/core/BakeCache.h"
 #include "engine/math/Vector.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -544,7 +545,7 @@ void Engine::BuildTriangleRays()
         LayerTriangles& group = triangleLayers.emplace_back();
         group.layer = static_cast<int>(l);
         group.tree = std::move(trees[l]);
-        group.tree.Build();
+        group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
         group.triangles = std::move(found[l]);
         PutInLeafOrder(group.triangles, group.tree.order());
     }

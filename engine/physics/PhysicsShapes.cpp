@@ -4,6 +4,7 @@
 #include "engine/core/BakeReader.h"
 #include "engine/core/BakeWriter.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxFeatures.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -401,7 +402,7 @@ ShapeKey KeyOf(const Collider& collider, bool onBody)
     return key;
 }
 
-bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache)
+bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCache* cache, BoxFeatures* boxes)
 {
     record.shape.reset();
     record.innerShape.reset();
@@ -421,7 +422,11 @@ bool BuildShape(ColliderRecord& record, const Collider& collider, const BakeCach
         // The margin sits inside a box; keep it well inside thin ones.
         box->setMargin(std::min(kDefaultMargin, 0.25f * std::min({half.x, half.y, half.z})));
         // Face data lets boxes meet convex hulls with whole contact patches, not single points.
-        box->initializePolyhedralFeatures();
+        if (boxes) {
+            boxes->Give(*box);
+        } else {
+            box->initializePolyhedralFeatures();
+        }
         record.volume = 8.0f * half.x * half.y * half.z;
         record.shape = std::move(box);
         break;

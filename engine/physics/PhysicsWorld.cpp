@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/BoxFeatures.h"
 #include "engine/physics/PhysicsInternal.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -19,12 +20,65 @@
 namespace eng::physics_detail {
 
 // Bullet's world, with each body's maximum angular velocity applied between solving the
-// contacts and integrating the poses.
+// contacts and integrating the poses. The track's hundreds of static objects never move on
+// their own and never wake (they are placed asleep, and only a forced activation wakes a static
+// object), so the passes Bullet makes over every object each step visit only the others: the
+// same calls in the same order, without the walk past every static.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override
+    {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        movingStale = true;
+    }
+    void removeCollisionObject(btCollisionObject* object) override
+    {
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+        movingStale = true;
+    }
+    void addRigidBody(btRigidBody* body) override
+    {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        movingStale = true;
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override
+    {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        movingStale = true;
+    }
+    void removeRigidBody(btRigidBody* body) override
+    {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        movingStale = true;
+    }
+
+    void updateAabbs() override
+    {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        if (movingStale) ListMoving();
+        for (btCollisionObject* object : moving) {
+            if (object->isActive()) updateSingleAabb(object);
+        }
+    }
+
 protected:
+    void saveKinematicState(btScalar timeStep) override
+    {
+        // Each kinematic body keeps its own pose for the next step's velocity.
+        if (movingStale) ListMoving();
+        for (btCollisionObject* object : moving) {
+            btRigidBody* body = btRigidBody::upcast(object);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+                body->saveKinematicState(timeStep);
+            }
+        }
+    }
+
     void integrateTransforms(btScalar timeStep) override
     {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -38,6 +92,22 @@ protected:
         }
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
+
+private:
+    // Every object but the static ones, in the world's own order. Kinematic bodies carry the
+    // static flag too (they have no mass) but move.
+    void ListMoving()
+    {
+        moving.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!object->isStaticObject() || object->isKinematicObject()) moving.push_back(object);
+        }
+        movingStale = false;
+    }
+
+    std::vector<btCollisionObject*> moving;
+    bool movingStale = true;
 };
 
 namespace {
@@ -251,6 +321,7 @@ void Engine::SyncTransforms()
         colliders[static_cast<std::size_t>(record->slot)].reset();
     }
     dead.clear();
+    if (boxFeatures) boxFeatures->StoreNew();
     retiredShapes.clear();
     retiredMeshes.clear();
     retiredEdges.clear();
@@ -317,7 +388,9 @@ void Engine::RefreshShape(ColliderRecord& record, const ShapeKey& key)
     if (record.edges) retiredEdges.push_back(std::move(record.edges));
     if (record.meshData) retiredData.push_back(std::move(record.meshData));
     record.key = key;
-    record.unusable = !BuildShape(record, *record.component, home ? home->GetSubsystem<BakeCache>() : nullptr);
+    const BakeCache* cache = home ? home->GetSubsystem<BakeCache>() : nullptr;
+    if (cache && !boxFeatures) boxFeatures = std::make_unique<BoxFeatures>(*cache);
+    record.unusable = !BuildShape(record, *record.component, cache, cache ? boxFeatures.get() : nullptr);
 }
 
 Engine::SettingChanges Engine::TakeSettings(ColliderRecord& record)

@@ -1,8 +1,15 @@
 #include "engine/physics/RayTree.h"
 
+#include "engine/core/BakeCache.h"
+#include "engine/core/BakeReader.h"
+#include "engine/core/BakeWriter.h"
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <type_traits>
 #include <tuple>
 
 namespace eng::physics_detail {
@@ -11,6 +18,8 @@ namespace {
 
 constexpr std::uint32_t kLeafSize = 2;
 constexpr int kBins = 16;
+// Bumped whenever the baked layout, or the tree the build makes from the same boxes, changes.
+constexpr std::uint32_t kBakeFormat = 1;
 
 float HalfArea(glm::vec3 lo, glm::vec3 hi)
 {
@@ -74,6 +83,82 @@ void RayTree::Build()
     for (const Item& item : items) entries.push_back(item.entry);
     // The walk needs only the nodes: the boxes, 40 bytes a triangle, go.
     std::vector<Item>().swap(items);
+}
+
+namespace {
+
+// Whether `entries` holds each entry of `items` as often as `items` does, in any order; the
+// two are the same length.
+template <typename Item>
+bool SameEntries(const std::vector<Item>& items, const std::vector<std::uint32_t>& entries)
+{
+    std::uint32_t most = 0;
+    for (const Item& item : items) most = std::max(most, item.entry);
+    if (most >= 4 * items.size() + 64) {
+        // Sparse entries: sorted copies compare.
+        std::vector<std::uint32_t> added;
+        added.reserve(items.size());
+        for (const Item& item : items) added.push_back(item.entry);
+        std::vector<std::uint32_t> found = entries;
+        std::sort(added.begin(), added.end());
+        std::sort(found.begin(), found.end());
+        return added == found;
+    }
+    std::vector<std::int32_t> count(std::size_t{most} + 1, 0);
+    for (const Item& item : items) ++count[item.entry];
+    for (const std::uint32_t entry : entries) {
+        if (entry > most || --count[entry] < 0) return false;
+    }
+    return true;   // as many read as added, none read more often than added: the same entries
+}
+
+} // namespace
+
+void RayTree::Build(const BakeCache* cache)
+{
+    if (!cache) return Build();
+    static_assert(sizeof(Item) == 10 * sizeof(float) && std::is_trivially_copyable_v<Item>);
+    BakeKey key("ray-tree", kBakeFormat);
+    key.Add(std::span<const Item>(items)).AddProgramBuild();
+    if (std::optional<std::vector<std::byte>> baked = cache->Load(key)) {
+        if (ReadBack(*baked)) return;
+        log::Warning("baked ray tree '{}' does not read back; it is built afresh", cache->FileFor(key).string());
+    }
+    Build();
+    cache->Store(key, Baked());
+}
+
+std::vector<std::byte> RayTree::Baked() const
+{
+    BakeWriter out;
+    out.PutRun(std::span<const Node>(nodes));
+    out.PutRun(std::span<const std::uint32_t>(entries));
+    return out.bytes();
+}
+
+// Only a tree whose every node and leaf stays within its arrays, over exactly the entries
+// added, is taken: a walk trusts both.
+bool RayTree::ReadBack(std::span<const std::byte> baked)
+{
+    BakeReader in(baked);
+    std::vector<Node> readNodes;
+    std::vector<std::uint32_t> readEntries;
+    if (!in.TakeRun(readNodes, 2 * items.size() + 1) || !in.TakeRun(readEntries, items.size()) || !in.done()) return false;
+    if (readEntries.size() != items.size() || (readNodes.empty() != items.empty())) return false;
+    for (const Node& node : readNodes) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            if ((node.lanes & (1u << i)) == 0) continue;
+            const bool isLeaf = node.count[i] > 0;
+            if (isLeaf ? std::uint64_t{node.child[i]} + node.count[i] > readEntries.size() : node.child[i] >= readNodes.size()) {
+                return false;
+            }
+        }
+    }
+    if (!SameEntries(items, readEntries)) return false;
+    nodes = std::move(readNodes);
+    entries = std::move(readEntries);
+    std::vector<Item>().swap(items);   // as Build does
+    return true;
 }
 
 // Binned surface-area split: the cut along the widest spread of centres that makes the two

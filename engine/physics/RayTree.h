@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace eng {
+class BakeCache;
+}
 
 namespace eng::physics_detail {
 
@@ -29,6 +35,9 @@ public:
     /// Builds the tree over everything added since the last Clear, and lets go of the added
     /// boxes: the next Build needs everything added again.
     void Build();
+    /// The same tree, through `cache` when there is one: read back when this build of the game
+    /// baked it from the very same boxes before, else built and baked for the next time.
+    void Build(const BakeCache* cache);
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }
 
@@ -71,6 +80,8 @@ private:
     void Halve(std::vector<Split2>& binary, std::uint32_t index, std::uint32_t begin, std::uint32_t end);
     static std::uint32_t Open(std::vector<Split2>& binary, std::uint32_t index);
     std::uint32_t Fold(const std::vector<Split2>& binary, std::uint32_t index);
+    std::vector<std::byte> Baked() const;
+    bool ReadBack(std::span<const std::byte> baked);
 
     std::vector<Item> items;
     std::vector<Node> nodes;              // the root first

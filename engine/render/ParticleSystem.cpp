@@ -99,7 +99,10 @@ void ParticleSystem::OnDisable()
 
 void ParticleSystem::Play()
 {
-    if (!playing) playTime = 0.0f;
+    if (!playing) {
+        playTime = 0.0f;
+        emittedFrom.reset();   // moved before it plays: nothing is strewn from where it was
+    }
     playing = true;
     emitting = true;
 }
@@ -132,6 +135,25 @@ void ParticleSystem::Emit(int count)
     if (!registeredWith || registeredWith->headless()) return;
     const int room = Capacity() - static_cast<int>(live.size());
     for (int k = 0; k < std::min(count, room); ++k) Spawn();
+}
+
+void ParticleSystem::EmitAlongPath(int count, float dt)
+{
+    // A moving emitter lays this frame's particles along the way it came, each as old as the
+    // time since it passed there: a trail behind a car rather than one puff per frame.
+    const glm::vec3 now = transform().position();
+    const glm::vec3 from = emittedFrom.value_or(now);
+    emittedFrom = now;
+    const int room = Capacity() - static_cast<int>(live.size());
+    const int n = std::min(count, room);
+    for (int k = 0; k < n; ++k) {
+        const float along = static_cast<float>(k + 1) / static_cast<float>(n);
+        Spawn();
+        Particle& p = live.back();
+        p.position = from + (now - from) * along;
+        p.age = (1.0f - along) * dt;
+        p.position += p.velocity * p.age;
+    }
 }
 
 float ParticleSystem::NextUnit()
@@ -182,9 +204,10 @@ void ParticleSystem::LateUpdate()
             emitCarry += settings.emissionRate * dt;
             const int due = static_cast<int>(emitCarry);
             emitCarry -= static_cast<float>(due);
-            Emit(due);
+            EmitAlongPath(due, dt);
         }
     }
+    if (!emitting) emittedFrom.reset();
     if (!emitting && live.empty()) playing = false;
 }
 

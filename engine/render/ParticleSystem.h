@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 
 #include <cstdint>
+#include <optional>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <span>
@@ -34,8 +35,9 @@ struct ParticleSettings {
     static ParticleSettings Preset(ParticlePreset preset);
 };
 
-/// A particle effect on its object: particles born at the object's position, moving in world
-/// space, drawn as camera-facing quads. Emission can be switched off while live particles
+/// A particle effect on its object: particles born at the object's position (spread along the way
+/// it moved since the last frame while it emits), moving in world space, drawn as camera-facing
+/// quads. Emission can be switched off while live particles
 /// finish; Stop ends emission, and the system stops playing once its last particle is gone.
 /// The quality level's particle budget is shared among the systems playing.
 /// Headless (the null renderer) nothing is simulated, but playing and emission answer the same.
@@ -76,6 +78,7 @@ protected:
 private:
     friend class Renderer;
     void Spawn();
+    void EmitAlongPath(int count, float dt);
     float NextUnit();
     int Capacity() const;
 
@@ -84,6 +87,7 @@ private:
     bool emitting = true;
     float playTime = 0.0f;
     float emitCarry = 0.0f;
+    std::optional<glm::vec3> emittedFrom;   // where the emitter was at the last frame's emission
     std::uint32_t noise = 0x9E3779B9u;   // its own random stream: effects never touch the game's
     Renderer* registeredWith = nullptr;
     std::size_t registryIndex = 0;

@@ -111,11 +111,18 @@ Result<std::vector<std::string>> Resources::LoadLines(std::string_view path) con
 
 Result<JsonDocument> Resources::LoadJson(std::string_view path) const
 {
+    Result<Source> source = LoadJsonSource(path);
+    if (!source) return source.error();
+    return JsonDocument::Parse(source->text, source->file.string());
+}
+
+Result<Resources::Source> Resources::LoadJsonSource(std::string_view path) const
+{
     Result<fs::path> file = Resolve(path, ".json");
     if (!file) return file.error();
     Result<std::string> text = ReadFile(*file);
     if (!text) return text.error();
-    return JsonDocument::Parse(*text, file->string());
+    return Source{std::move(*file), std::move(*text)};
 }
 
 bool Resources::Exists(std::string_view path) const

@@ -32,6 +32,12 @@ public:
     Result<std::vector<std::string>> LoadLines(std::string_view path) const;
     /// The JSON resource, parsed; errors name the file and line.
     Result<JsonDocument> LoadJson(std::string_view path) const;
+    /// The text LoadJson parses for `path`, and the full path of its file (as errors name it).
+    struct Source {
+        std::filesystem::path file;
+        std::string text;
+    };
+    Result<Source> LoadJsonSource(std::string_view path) const;
     /// Whether the path names a file as is, as text or as JSON.
     bool Exists(std::string_view path) const;
 

@@ -26,6 +26,22 @@ eng::ParticleSettings ExhaustSmoke()
     return s;
 }
 
+// A short tapering jet at the pipe: many small, brief flames, so that at speed they make a streak
+// behind the pipe rather than a trail of separate balls.
+eng::ParticleSettings NitroFlame()
+{
+    eng::ParticleSettings s = eng::ParticleSettings::Preset(eng::ParticlePreset::NitroFlame);
+    s.emissionRate = 240.0f;
+    s.lifetime = 0.07f;
+    s.startSpeed = 5.0f;
+    s.startSize = 0.26f;
+    s.endSize = 0.06f;
+    s.startColor = {0.45f, 0.62f, 1.0f, 0.85f};
+    s.endColor = {1.0f, 0.45f, 0.08f, 0.0f};
+    s.maxParticles = 30;
+    return s;
+}
+
 eng::ParticleSystem& System(eng::Object& pipe, std::string_view name, const eng::ParticleSettings& settings)
 {
     eng::Object& holder = pipe.world().CreateObject(name, &pipe);
@@ -51,7 +67,7 @@ void Emit(eng::ParticleSystem& system, bool on)
 DRV_Exhaust& DRV_Exhaust::Fit(eng::Object& pipe)
 {
     if (!pipe.Find(kSmokeName)) System(pipe, kSmokeName, ExhaustSmoke());
-    if (!pipe.Find(kFlameName)) System(pipe, kFlameName, eng::ParticleSettings::Preset(eng::ParticlePreset::NitroFlame));
+    if (!pipe.Find(kFlameName)) System(pipe, kFlameName, NitroFlame());
     auto* exhaust = pipe.GetComponent<DRV_Exhaust>();
     return exhaust ? *exhaust : pipe.AddComponent<DRV_Exhaust>();
 }

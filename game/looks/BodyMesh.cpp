@@ -49,15 +49,15 @@ Vec3 Bilinear(const std::array<Vec3, 4>& q, float s, float t)
     return bottom + (top - bottom) * t;
 }
 
-// The inner face of a panel: dark trim facing `inside`.
+// The inner face of a panel: the cabin's lining, facing `inside`.
 void InwardQuad(MeshWriter& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside)
 {
     const Vec3 centre = 0.25f * (a + b + c + d);
     const Vec3 normal = eng::Cross(b - a, c - a) + eng::Cross(c - a, d - a);
     if (eng::Dot(normal, centre - inside) < 0.0f) {
-        mesh.Quad(Slot(BodySlot::Trim), a, b, c, d);
+        mesh.Quad(Slot(BodySlot::Interior), a, b, c, d);
     } else {
-        mesh.Quad(Slot(BodySlot::Trim), a, d, c, b);
+        mesh.Quad(Slot(BodySlot::Interior), a, d, c, b);
     }
 }
 
@@ -256,7 +256,7 @@ private:
             }
             FramedWindow(mesh, cut(pillar, 1.0f), frame, inside);
         }
-        AddCabinInterior(mesh, Slot(BodySlot::Trim), shape);
+        AddCabinInterior(mesh, Slot(BodySlot::Interior), shape);
     }
 
     // Head lamps and grille on the nose, tail lamps on the tail, on the planes the ends close on.

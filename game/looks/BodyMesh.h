@@ -17,8 +17,9 @@ enum class BodySlot : std::int32_t {
     IndicatorsLeft = 5,
     IndicatorsRight = 6,
     ReverseLights = 7,
+    Interior = 8,
 };
-inline constexpr int kBodySlots = 8;
+inline constexpr int kBodySlots = 9;
 
 // The cabin's glasshouse as the body draws it, vehicle frame (metres): its base on the body's top
 // line, the windscreen leaning forward by `frontRake` from roof to base.

@@ -119,7 +119,8 @@ eng::MeshData BuildSteeringWheelMesh(float radius)
         mesh.Box(grip, along * (hub + length), axes, {length, 0.022f, 0.008f}, 0.2f);
     }
     const Vec3 axes[3] = {eng::Right, eng::Up, eng::Forward};
-    mesh.Box(static_cast<int>(SteeringWheelSlot::Badge), {0.0f, 0.0f, -0.01f}, axes, {hub, hub, 0.02f}, 0.1f);
+    mesh.Box(grip, {0.0f, 0.0f, -0.01f}, axes, {hub, hub, 0.02f}, 0.1f);
+    mesh.Box(static_cast<int>(SteeringWheelSlot::Badge), {0.0f, 0.0f, -0.032f}, axes, {0.45f * hub, 0.3f * hub, 0.003f}, 0.1f);
     mesh.Box(grip, {0.0f, 0.0f, 0.16f}, axes, {0.028f, 0.028f, 0.15f}, 0.3f);   // the column
     return mesh.Finish();
 }

@@ -226,6 +226,13 @@ eng::Image Trim()
     return std::move(trim.image);
 }
 
+eng::Image Interior()
+{
+    Canvas lining = Canvas::Make(32, 32, 1.0f, 1.0f, Hex(0x6b6d70));
+    AsphaltNoise(lining, 0.04f, 0.06f, 143);
+    return std::move(lining.image);
+}
+
 eng::Image HeadLight()
 {
     Canvas lamp = Canvas::Make(64, 32, 1.0f, 0.5f, Hex(0xd8dde2));

@@ -56,6 +56,8 @@ eng::Image HeadLight();
 eng::Image TailLight();
 eng::Image Indicator();
 eng::Image ReverseLight();
+/// The cabin's lining, dashboard and floor: a soft mid grey.
+eng::Image Interior();
 /// Rubber: tread blocks across the middle, smooth sidewalls either side (v across the tyre).
 eng::Image Tyre();
 /// Rim metal in `finish`: u below 0.25 is the dark inside of the wheel, above it the face.

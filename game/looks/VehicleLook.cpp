@@ -34,7 +34,8 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
                            LookMaterial{Names::kTailLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x8a1010)},
                            LookMaterial{Names::kIndicator, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x4a2a00)},
                            LookMaterial{Names::kIndicator, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x4a2a00)},
-                           LookMaterial{Names::kReverseLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x2c2c2c)}};
+                           LookMaterial{Names::kReverseLight, LookMaterial::Shading::Glowing, Colour{1.0f}, Hex(0x2c2c2c)},
+                           LookMaterial{Names::kInterior}};
     look.cockpit = Cockpit::Of(shape);
     if (look.cockpit) {
         look.steeringWheel = LookPart{"Steering Wheel", BuildSteeringWheelMesh(look.cockpit->wheelRadius),
@@ -64,6 +65,7 @@ VehicleLook BuildVehicleLook(const VehicleShape& shape, const VehicleStyle& styl
     look.textures.emplace(Names::kTailLight, LookTextures::TailLight());
     look.textures.emplace(Names::kIndicator, LookTextures::Indicator());
     look.textures.emplace(Names::kReverseLight, LookTextures::ReverseLight());
+    look.textures.emplace(Names::kInterior, LookTextures::Interior());
     look.textures.emplace(Names::kTyre, LookTextures::Tyre());
     look.textures.emplace(Names::kRim, LookTextures::Rim(style.rimFinish));
     look.textures.emplace(Names::kShadow, LookTextures::ShadowBlob());

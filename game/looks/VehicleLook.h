@@ -19,6 +19,7 @@ struct VehicleTextureNames {
     static constexpr const char* kTailLight = "Tail Light";
     static constexpr const char* kIndicator = "Indicator";
     static constexpr const char* kReverseLight = "Reverse Light";
+    static constexpr const char* kInterior = "Interior";
     static constexpr const char* kTyre = "Tyre";
     static constexpr const char* kRim = "Rim";
     static constexpr const char* kShadow = "Shadow";

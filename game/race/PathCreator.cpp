@@ -17,13 +17,13 @@ void PathCreator::Describe(eng::FieldVisitor& v)
 
 void PathCreator::Update()
 {
+    if (namedAt == world().HierarchyChanges()) return;
     object().Descendants(scratch);
     nodes.clear();
     nodes.emplace_back(&object());
     for (std::size_t k = 0; k < scratch.size(); ++k) {
         nodes.emplace_back(scratch[k]);
-        // The running index with at least three digits, written without allocating: this runs
-        // over every node every frame.
+        // The running index with at least three digits, written without allocating.
         std::array<char, 16> digits{};
         const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), k).ptr;
         const auto length = static_cast<std::size_t>(written - digits.data());
@@ -33,6 +33,8 @@ void PathCreator::Update()
         const std::string_view name(text.data(), pad + length);
         if (scratch[k]->name() != name) scratch[k]->SetName(name);
     }
+    // Taken after the renames above, which count as changes themselves.
+    namedAt = world().HierarchyChanges();
 }
 
 void PathCreator::DeleteLastNode()

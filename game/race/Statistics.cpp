@@ -95,8 +95,10 @@ void Statistics::Update()
 {
     GetPath();
     CalculateRaceTimes();
-    CheckForWrongway();
-    CheckForRespawn();
+    // Read once: neither check below turns the racer, and the angles cost a few inverse sines.
+    const eng::Vec3 angles = transform().eulerAngles();
+    CheckForWrongway(angles.y);
+    CheckForRespawn(angles.z);
 }
 
 void Statistics::GetPath()
@@ -146,11 +148,11 @@ void Statistics::CalculateRaceTimes()
     }
 }
 
-void Statistics::CheckForWrongway()
+void Statistics::CheckForWrongway(float yaw)
 {
     const eng::Object* tracker = target.Get();
     const float trackerYaw = tracker ? tracker->transform().eulerAngles().y : 0.0f;
-    const float d = std::fabs(trackerYaw - transform().eulerAngles().y);
+    const float d = std::fabs(trackerYaw - yaw);
     goingWrongway = wrongwayTimer >= kWrongwayAfter;
     if (d >= kWrongwayYawFrom && d <= kWrongwayYawTo && BodySpeed(object()) >= kWrongwayMinSpeed) {
         wrongwayTimer += world().time().deltaTime();
@@ -159,11 +161,10 @@ void Statistics::CheckForWrongway()
     }
 }
 
-void Statistics::CheckForRespawn()
+void Statistics::CheckForRespawn(float roll)
 {
     if (finishedRace && knockedOut) return;
     RaceManager* race = RaceManager::instance;
-    const float roll = transform().eulerAngles().z;
     const bool onItsSide = roll > kOnItsSideRollFrom && roll < kOnItsSideRollTo;
     const bool stuck = onItsSide || (race && race->forceWrongwayRespawn && goingWrongway);
     if (!stuck) {

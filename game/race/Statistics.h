@@ -89,8 +89,10 @@ private:
     void Initialize();
     void GetPath();
     void CalculateRaceTimes();
-    void CheckForWrongway();
-    void CheckForRespawn();
+    /// `yaw`: the racer's, in degrees (0..360).
+    void CheckForWrongway(float yaw);
+    /// `roll`: the racer's, in degrees (0..360).
+    void CheckForRespawn(float roll);
     void StoreBestTime(float lapSeconds);
     /// When the collider entering the line crossed its near face, within the step just simulated.
     double CrossingMoment(const eng::TriggerContact& contact) const;

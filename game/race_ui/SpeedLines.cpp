@@ -77,8 +77,9 @@ void SpeedLines::Update()
 void SpeedLines::Remake(float tanHalfFov, float aspect)
 {
     // In the camera's own frame: x right, y up, z ahead. Each streak is a needle lying along the
-    // view on the ring, thin at its far tip, widest a third of the way in, tapering towards the
-    // camera; its middle is the brightest.
+    // view on the ring, thin at its far tip, widest a third of the way in from it, tapering
+    // towards the camera; its widest part is the brightest. The ring is stretched across by the
+    // screen's aspect, so the lines keep to the edges of a wide screen too.
     eng::MeshData& out = drawn->MutableData();
     out.positions.clear();
     out.normals.clear();
@@ -87,9 +88,9 @@ void SpeedLines::Remake(float tanHalfFov, float aspect)
     out.indices.clear();
     out.subMeshes.clear();
     for (const Streak& streak : streaks) {
-        const eng::Vec3 out2{std::cos(streak.angle) * aspect, std::sin(streak.angle), 0.0f};
-        const eng::Vec3 radial = out2 * (streak.ring * tanHalfFov * kRingDistance);
-        const eng::Vec3 across = eng::Normalize(eng::Vec3{-out2.y, out2.x, 0.0f});
+        const eng::Vec3 outward{std::cos(streak.angle) * aspect, std::sin(streak.angle), 0.0f};
+        const eng::Vec3 radial = outward * (streak.ring * tanHalfFov * kRingDistance);
+        const eng::Vec3 across = eng::Normalize(eng::Vec3{-outward.y, outward.x, 0.0f});
         const float near = streak.distance;
         const float far = near + kLength;
         const float middle = near + 0.65f * kLength;

@@ -42,6 +42,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -100,6 +102,42 @@ eng::Object& Gate(eng::World& world, const TrackLayout& layout, std::string_view
     Trigger(gate, {left + right + 1.0f, kTriggerHeight, kTriggerDepth});
     return gate;
 }
+
+// Laying a track out takes milliseconds, and a race loads its track more than once (the set-up
+// is checked, then the scene built), so the last few tracks laid out are kept by the very text
+// and surface names they came from: the same inputs always give the same track.
+class LaidOutTracks {
+public:
+    static std::optional<Track> Find(std::string_view file, std::string_view text, std::span<const std::string> surfaces)
+    {
+        const std::lock_guard lock(mutex);
+        for (const Entry& entry : entries) {
+            if (entry.file == file && entry.text == text && std::equal(entry.surfaces.begin(), entry.surfaces.end(),
+                                                                       surfaces.begin(), surfaces.end())) {
+                return entry.track;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static void Keep(std::string file, std::string text, std::span<const std::string> surfaces, const Track& track)
+    {
+        const std::lock_guard lock(mutex);
+        if (entries.size() == kKept) entries.erase(entries.begin());
+        entries.push_back({std::move(file), std::move(text), {surfaces.begin(), surfaces.end()}, track});
+    }
+
+private:
+    static constexpr std::size_t kKept = 2;
+    struct Entry {
+        std::string file;
+        std::string text;
+        std::vector<std::string> surfaces;
+        Track track;
+    };
+    static inline std::mutex mutex;
+    static inline std::vector<Entry> entries;
+};
 
 class TrackSceneBuilder {
 public:
@@ -443,9 +481,14 @@ eng::Result<Track> Track::Load(const eng::Resources& resources, std::string_view
     // The grounds first: a broken ground table is that file's fault, not the track's.
     const eng::Result<DRV_GroundMaterials> grounds = DRV_GroundMaterials::Load(resources);
     if (!grounds) return grounds.error();
-    eng::Result<eng::JsonDocument> document = resources.LoadJson(path);
-    if (!document) return document.error();
-    return FromDocument(*document, grounds->SurfaceNames());
+    eng::Result<eng::Resources::Source> source = resources.LoadJsonSource(path);
+    if (!source) return source.error();
+    const std::vector<std::string> surfaces = grounds->SurfaceNames();
+    std::string fileName = source->file.string();
+    if (std::optional<Track> known = LaidOutTracks::Find(fileName, source->text, surfaces)) return std::move(*known);
+    eng::Result<Track> track = FromText(source->text, fileName, surfaces);
+    if (track) LaidOutTracks::Keep(std::move(fileName), std::move(source->text), surfaces, *track);
+    return track;
 }
 
 eng::Result<Track> Track::FromDocument(const eng::JsonDocument& document, std::span<const std::string> surfaces)

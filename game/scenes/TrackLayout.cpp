@@ -2,6 +2,8 @@
 
 #include "engine/math/MathUtil.h"
 
+#include <glm/common.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -187,6 +189,66 @@ std::vector<std::pair<std::size_t, std::size_t>> CyclicRuns(const std::vector<bo
     return runs;
 }
 
+// The sections in a grid of cells at least `reach` wide in plan, to find each section's later
+// neighbours within `reach` without measuring every pair of a long lap.
+class NearbySections {
+public:
+    NearbySections(const std::vector<TrackSection>& sections, float reach)
+    {
+        if (sections.empty()) return;
+        low = Flat(sections.front().centre);
+        Vec3 high = low;
+        for (const TrackSection& s : sections) {
+            low = glm::min(low, Flat(s.centre));
+            high = glm::max(high, Flat(s.centre));
+        }
+        // A reach that is not a finite positive number, or one so small that the grid would be
+        // huge, makes wider cells: a cell only has to be at least as wide as the reach.
+        const float span = std::max(high.x - low.x, high.z - low.z);
+        cell = std::isfinite(reach) && reach > 0.0f ? std::max(reach, span / 1024.0f) : span + 1.0f;
+        if (!(cell > 0.0f) || !std::isfinite(cell)) cell = 1.0f;
+        columns = static_cast<std::size_t>((high.x - low.x) / cell) + 1;
+        rows = static_cast<std::size_t>((high.z - low.z) / cell) + 1;
+        cells.resize(columns * rows);
+        at.resize(sections.size());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            at[i] = CellOf(Flat(sections[i].centre));
+            cells[at[i].second * columns + at[i].first].push_back(i);
+        }
+    }
+
+    /// Every section after `i` in the cells around i's, in section order; farther ones may come too.
+    void After(std::size_t i, std::vector<std::size_t>& out) const
+    {
+        out.clear();
+        const auto [x, z] = at[i];
+        for (std::size_t row = z > 0 ? z - 1 : 0; row <= std::min(z + 1, rows - 1); ++row) {
+            for (std::size_t column = x > 0 ? x - 1 : 0; column <= std::min(x + 1, columns - 1); ++column) {
+                for (const std::size_t j : cells[row * columns + column]) {
+                    if (j > i) out.push_back(j);
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    std::pair<std::size_t, std::size_t> CellOf(Vec3 p) const
+    {
+        const auto index = [&](float offset, std::size_t count) {
+            return std::min(static_cast<std::size_t>(std::max(offset / cell, 0.0f)), count - 1);
+        };
+        return {index(p.x - low.x, columns), index(p.z - low.z, rows)};
+    }
+
+    Vec3 low{0.0f};
+    float cell = 1.0f;
+    std::size_t columns = 1;
+    std::size_t rows = 1;
+    std::vector<std::vector<std::size_t>> cells;
+    std::vector<std::pair<std::size_t, std::size_t>> at;
+};
+
 class Builder {
 public:
     explicit Builder(const TrackDescription& description) : track(description) {}
@@ -299,6 +361,19 @@ private:
         }
     }
 
+    // How near two sections must be for CheckShape's pair test to matter: closer than this they
+    // may touch, or stand near enough to narrow a band beside either (LayBands reads half the
+    // gap, less half a metre, against the widest the kerb, verge and run-off can reach).
+    float PairReach(float kerb) const
+    {
+        float halfWidth = 0.0f;
+        float runoff = 0.0f;
+        for (const TrackSection& s : layout.sections) halfWidth = std::max(halfWidth, s.halfWidth);
+        for (const TrackPoint& p : track.points) runoff = std::max({runoff, p.runoffLeft.width, p.runoffRight.width});
+        const float bands = halfWidth + std::max(kerb, 0.0f) + std::max(track.scenery.verge.width, 0.0f) + runoff;
+        return std::max(2.0f * (bands + 0.5f), 2.0f * halfWidth + 2.0f * std::max(kerb, 0.0f) + kClearance) + 1.0f;
+    }
+
     std::optional<eng::Error> CheckShape()
     {
         const std::vector<TrackSection>& sections = layout.sections;
@@ -327,9 +402,12 @@ private:
         const auto side = [](const TrackSection& s, Vec3 towards) {
             return eng::Dot(towards - Flat(s.centre), s.right) >= 0.0f ? 1 : 0;
         };
+        const NearbySections nearby(sections, PairReach(kerb));
+        std::vector<std::size_t> candidates;
         for (std::size_t i = 0; i < n; ++i) {
             const Vec3 ci = Flat(sections[i].centre);
-            for (std::size_t j = i + 1; j < n; ++j) {
+            nearby.After(i, candidates);
+            for (const std::size_t j : candidates) {
                 const Vec3 cj = Flat(sections[j].centre);
                 const float d = eng::Distance(ci, cj);
                 const float along = std::abs(sections[j].distance - sections[i].distance);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,35 @@ TEST(BakeCacheTest, ReplacesAnEarlierBakeAndLeavesNoTemporaryFiles)
     for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], cache.FileFor(Key("track")).filename().string());
+}
+
+TEST(BakeCacheTest, TheFirstStoreOfARunClearsOutWeekOldBakesAndDeadTemporaryFiles)
+{
+    eng::test::ScratchDir dir;
+    {
+        const eng::BakeCache earlier(dir.Path());
+        earlier.Store(Key("old track"), Bytes("old"));
+        earlier.Store(Key("recent track"), Bytes("recent"));
+    }
+    const eng::BakeCache cache(dir.Path());
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(cache.FileFor(Key("old track")), now - std::chrono::hours(24 * 8));
+    fs::last_write_time(cache.FileFor(Key("recent track")), now - std::chrono::hours(24 * 6));
+    const fs::path deadWrite = cache.FileFor(Key("x")).string() + ".tmp-99999-0";
+    const fs::path liveWrite = cache.FileFor(Key("y")).string() + ".tmp-99998-0";
+    WriteFile(deadWrite, "half");
+    WriteFile(liveWrite, "being written");
+    fs::last_write_time(deadWrite, now - std::chrono::hours(2));
+    WriteFile(dir / "notes.txt", "not ours");
+    fs::last_write_time(dir / "notes.txt", now - std::chrono::hours(24 * 30));
+
+    cache.Store(Key("new track"), Bytes("new"));
+    EXPECT_FALSE(fs::exists(cache.FileFor(Key("old track"))));
+    EXPECT_FALSE(fs::exists(deadWrite));
+    EXPECT_EQ(cache.Load(Key("recent track")), Bytes("recent"));
+    EXPECT_EQ(cache.Load(Key("new track")), Bytes("new"));
+    EXPECT_TRUE(fs::exists(liveWrite));
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
 }
 
 struct DamageCase {

@@ -166,6 +166,62 @@ TEST(LifecycleTest, ComponentAddedDuringAFrameStartsOnTheNext)
     EXPECT_EQ(journal, (Journal{"b:start", "a:step", "b:step", "a:update", "b:update", "a:late", "b:late"}));
 }
 
+// Overrides one frame hook only; the others are the empty ones it inherits.
+class OneHook final : public eng::Component {
+public:
+    OneHook(Journal* journal, std::string label, eng::World::Hook which) : out(journal), name(std::move(label)), hook(which) {}
+
+protected:
+    void FixedUpdate() override { Note(eng::World::Hook::FixedUpdate, "step"); }
+    void LateUpdate() override { Note(eng::World::Hook::LateUpdate, "late"); }
+
+private:
+    void Note(eng::World::Hook ran, const char* what)
+    {
+        if (ran == hook) out->push_back(name + ":" + what);
+    }
+    Journal* out;
+    std::string name;
+    eng::World::Hook hook;
+};
+
+class Silent final : public eng::Component {};
+
+TEST(LifecycleTest, InheritedEmptyHooksLeaveTheFrameAndTheOthersKeepTheirOrder)
+{
+    using Hook = eng::World::Hook;
+    Journal journal;
+    eng::World world;
+    eng::Object& object = world.CreateObject("A");
+    object.AddComponent<Silent>();
+    Probe& first = object.AddComponent<Probe>(&journal, "a");
+    object.AddComponent<OneHook>(&journal, "s", Hook::FixedUpdate);
+    eng::Object& other = world.CreateObject("B");
+    Silent& silent = other.AddComponent<Silent>();
+    object.AddComponent<OneHook>(&journal, "l", Hook::LateUpdate);
+    Probe& later = other.AddComponent<Probe>(&journal, "b");
+    later.SetEnabled(false);   // never called while disabled: it keeps its place in every list
+
+    world.Step(2, 0.02f);
+    EXPECT_EQ(world.HookedComponents(Hook::FixedUpdate), 4u) << "a, b and both one-hook components, which override two hooks";
+    EXPECT_EQ(world.HookedComponents(Hook::Update), 2u) << "a and b";
+    EXPECT_EQ(world.HookedComponents(Hook::LateUpdate), 4u);
+
+    journal.clear();
+    later.SetEnabled(true);
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"b:enable", "b:start", "a:step", "s:step", "b:step", "a:update", "b:update", "a:late",
+                                "l:late", "b:late"}));
+
+    journal.clear();
+    first.onUpdate = [&](Probe&) { world.DestroyImmediate(silent.object()); };
+    world.Frame(0.02f);
+    EXPECT_EQ(journal, (Journal{"a:step", "s:step", "b:step", "a:update", "b:disable", "b:destroy", "a:late", "l:late"}))
+        << "what is destroyed during a pass is passed over";
+    EXPECT_EQ(world.HookedComponents(Hook::Update), 1u);
+    EXPECT_EQ(world.HookedComponents(Hook::FixedUpdate), 3u);
+}
+
 TEST(LifecycleTest, DeactivationDisablesHierarchyAndDefersCreationOfInactiveObjects)
 {
     Journal journal;   // outlives the world: shutdown still runs callbacks

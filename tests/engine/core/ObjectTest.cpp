@@ -225,6 +225,31 @@ TEST(HierarchyTest, DescendantsComeInHierarchyOrderAndSiblingOrderCanChange)
     EXPECT_EQ(root.Find("001/missing"), nullptr);
 }
 
+TEST(HierarchyTest, HierarchyChangesCountPlacingTakingMovingAndRenamingOnly)
+{
+    eng::World world;
+    eng::Object& route = world.CreateObject("Route");
+    eng::Object& a = world.CreateObject("A", &route);
+    eng::Object& b = world.CreateObject("B", &route);
+    const auto changedBy = [&](auto&& change) {
+        const std::uint64_t before = world.HierarchyChanges();
+        change();
+        return world.HierarchyChanges() != before;
+    };
+    EXPECT_TRUE(changedBy([&] { world.CreateObject("C", &route); }));
+    EXPECT_TRUE(changedBy([&] { a.SetName("A2"); }));
+    EXPECT_TRUE(changedBy([&] { b.SetSiblingIndex(0); }));
+    EXPECT_TRUE(changedBy([&] { a.SetParent(&b); }));
+    EXPECT_TRUE(changedBy([&] { world.DestroyImmediate(a); }));
+    EXPECT_TRUE(changedBy([&] { world.DontDestroyOnLoad(route); }));
+
+    EXPECT_FALSE(changedBy([&] { b.SetName("B"); })) << "the same name again";
+    EXPECT_FALSE(changedBy([&] { b.SetSiblingIndex(0); })) << "already first";
+    EXPECT_FALSE(changedBy([&] { b.transform().SetPositionAndRotation(glm::vec3(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }));
+    EXPECT_FALSE(changedBy([&] { b.SetActive(false); }));
+    EXPECT_FALSE(changedBy([&] { world.Step(3); }));
+}
+
 TEST(HierarchyTest, FindByTagNameAndTypeSeesOnlyActiveObjects)
 {
     eng::World world;

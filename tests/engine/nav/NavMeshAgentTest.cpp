@@ -285,6 +285,33 @@ TEST_F(NavigationTest, UnloadingTheSceneClearsTheMeshForAgentsThatLiveOn)
     EXPECT_TRUE(kept.SetDestination(kFinish));
 }
 
+TEST_F(NavigationTest, AnAgentThatStaysPutReadsANewMeshAfresh)
+{
+    eng::NavMeshAgent& agent = AgentAt({0.0f, 0.35f, 50.0f});
+    ASSERT_TRUE(agent.SetDestination(kFinish));
+    world.Step(2);
+    ASSERT_TRUE(agent.isOnNavMesh());
+
+    // The same spot on a mesh without the northern road: off it, although nothing moved.
+    Geometry bendOnly;
+    bendOnly.AddRect(-7.5f, 200.0f, 200.0f, 215.0f);
+    auto without = eng::NavMesh::Build(bendOnly.vertices, bendOnly.indices);
+    ASSERT_TRUE(without) << without.error().ToString();
+    ASSERT_TRUE(navigation.SetMesh(std::move(*without)));
+    world.Step(1);
+    EXPECT_FALSE(agent.isOnNavMesh());
+    EXPECT_FALSE(agent.SetDestination(kFinish));
+
+    const Geometry g = Track();
+    auto with = eng::NavMesh::Build(g.vertices, g.indices);
+    ASSERT_TRUE(with);
+    ASSERT_TRUE(navigation.SetMesh(std::move(*with)));
+    EXPECT_TRUE(agent.SetDestination(kFinish));
+    world.Step(1);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_GT(agent.desiredVelocity().z, 0.0f) << "heading north along the road again";
+}
+
 TEST(NavigationLongRoadTest, PathLongerThanTheCrowdCorridorStillLeadsToTheEnd)
 {
     // 2 km of serpentine road in 8 m tiles: some 700 polygons, more than a crowd corridor holds.

@@ -83,6 +83,16 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// The bakes of mesh trees in `dir` (the crate's box has its own).
+std::vector<fs::path> MeshBakes(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("collision-mesh-")) files.push_back(entry.path());
+    }
+    return files;
+}
+
 class BakedCollisionMeshTest : public ::testing::TestWithParam<MeshCase> {};
 
 TEST_P(BakedCollisionMeshTest, BakedTreesCollideBitForBitAsTreesBuiltAfresh)
@@ -94,8 +104,7 @@ TEST_P(BakedCollisionMeshTest, BakedTreesCollideBitForBitAsTreesBuiltAfresh)
 
     const std::vector<float> baking = Slide(GetParam(), &cache);
     EXPECT_TRUE(SameBits(baking, fresh));
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) files.push_back(entry.path());
+    const std::vector<fs::path> files = MeshBakes(dir.Path());
     ASSERT_EQ(files.size(), 1u);
 
     // Read back, not rebuilt: the file stays as it was.
@@ -123,7 +132,7 @@ TEST(BakedCollisionMeshTest, AnotherMeshNeverReadsTheBakeOfThisOne)
     EXPECT_TRUE(SameBits(Slide(finer, &cache), Slide(finer, nullptr)));
     const MeshCase stretched{"Stretched", 100, 6, 2.0f, glm::vec3(1.2f, 1.0f, 1.0f)};
     EXPECT_TRUE(SameBits(Slide(stretched, &cache), Slide(stretched, nullptr)));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+    EXPECT_EQ(MeshBakes(dir.Path()).size(), 3u);
 }
 
 } // namespace

@@ -384,6 +384,40 @@ TEST_F(ScreenshotTest, TextParticlesAndLampsDraw)
     EXPECT_GT(renderer->stats().particles, 0);
 }
 
+// A moving emitter lays each frame's particles along the way it came (a trail, not a puff per
+// frame); one moved before it starts playing strews nothing from where it was.
+TEST_F(ScreenshotTest, AMovingEmitterLaysItsParticlesAlongItsPath)
+{
+    Object& exhaust = world->CreateObject("Exhaust");
+    auto& smoke = exhaust.AddComponent<ParticleSystem>(ParticlePreset::Smoke);
+    smoke.settings.emissionRate = 600.0f;   // ten a frame
+    smoke.settings.startSpeed = 0.0f;
+    smoke.settings.gravity = glm::vec3(0.0f);
+    smoke.settings.drag = 0.0f;
+    smoke.settings.lifetime = 10.0f;
+    smoke.settings.maxParticles = 200;
+    world->Step(1);
+    const std::size_t before = smoke.particles().size();
+    ASSERT_GT(before, 0u);
+    exhaust.transform().SetPosition({0.0f, 0.0f, 3.0f});
+    world->Step(1);
+    std::vector<float> along;
+    for (std::size_t k = before; k < smoke.particles().size(); ++k) along.push_back(smoke.particles()[k].position.z);
+    ASSERT_GE(along.size(), 8u);
+    EXPECT_NEAR(*std::max_element(along.begin(), along.end()), 3.0f, 1e-4f);
+    EXPECT_LT(*std::min_element(along.begin(), along.end()), 0.5f) << "the first of the frame near where it came from";
+    std::sort(along.begin(), along.end());
+    EXPECT_EQ(std::unique(along.begin(), along.end()) - along.begin(), static_cast<std::ptrdiff_t>(along.size())) << "no two in one place";
+
+    smoke.Stop(true);
+    world->Step(1);
+    exhaust.transform().SetPosition({0.0f, 0.0f, 10.0f});
+    smoke.Play();
+    world->Step(1);
+    ASSERT_FALSE(smoke.particles().empty());
+    for (const ParticleSystem::Particle& p : smoke.particles()) EXPECT_NEAR(p.position.z, 10.0f, 1e-4f);
+}
+
 // Every level draws, multisampled ones too, even where the driver has fewer samples than the
 // level asks for (llvmpipe has 4; Ultra asks for 8).
 class QualityLevelPictureTest : public ScreenshotTest, public ::testing::WithParamInterface<int> {};

@@ -33,6 +33,39 @@ TEST(PathCreatorTest, NamesNodesByHierarchyPositionSoNameOrderIsDrivingOrder)
     for (std::size_t k = 0; k < inHierarchyOrder.size(); ++k) EXPECT_EQ(circuit.Waypoints()[k].Get(), inHierarchyOrder[k]);
 }
 
+TEST(PathCreatorTest, PutsTheNamesRightAgainAfterNodesAreRenamedMovedAddedOrRemoved)
+{
+    eng::World world;
+    eng::Object& route = world.CreateObject("Route");
+    for (int k = 0; k < 4; ++k) world.CreateObject("Node", &route);
+    PathCreator& creator = route.AddComponent<PathCreator>();
+    world.Step(1);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const eng::Object* node : route.Descendants()) out.push_back(node->name());
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"000", "001", "002", "003"}));
+
+    route.child(1)->SetName("Stray");
+    world.Step(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"000", "001", "002", "003"})) << "a renamed node gets its number back";
+
+    eng::Object& last = *route.child(3);
+    last.SetSiblingIndex(0);
+    world.CreateObject("Extra", &route);
+    world.Step(1);
+    EXPECT_EQ(last.name(), "000") << "a node moved to the front is numbered first";
+    EXPECT_EQ(names(), (std::vector<std::string>{"000", "001", "002", "003", "004"}));
+    ASSERT_EQ(creator.nodes.size(), 6u);
+    EXPECT_EQ(creator.nodes[1].Get(), &last);
+
+    world.DestroyImmediate(*route.child(0));
+    world.Step(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"000", "001", "002", "003"}));
+    EXPECT_EQ(creator.nodes.size(), 5u) << "a removed node leaves the list";
+}
+
 TEST(PathCreatorTest, DeleteLastNodeKeepsTheLastRemainingNode)
 {
     eng::World world;
