@@ -2,10 +2,10 @@
 # Renders the fixed set of screenshots shown in the README into docs/screenshots/: every track
 # from the chase position on the grid and mid-race and a close-up of every vehicle (`racer view`),
 # and the race as the player has it (`racer play`): the starting grid, the countdown, mid-race
-# with the HUD in every camera mode, the knock-out screen and the results, and the vehicles'
-# effects as a player provokes them, each at 16:9 and at a tall phone's ratio held sideways, and
-# the HUD, the pause menu, the knock-out screen and the results on a phone held upright.
-# Offscreen, so it needs no display; pngquant keeps each file small.
+# with the HUD in every camera mode, the knock-out screen and the results, each at 16:9 and at a
+# tall phone's ratio held sideways, the HUD, the pause menu, the knock-out screen and the results on
+# a phone held upright, and the vehicles' effects as a player provokes them. Offscreen, so it needs
+# no display; pngquant keeps each file small.
 #   scripts/screenshots.sh [all|view|play|effects]   (default all: every set)
 set -euo pipefail
 set_wanted="${1:-all}"

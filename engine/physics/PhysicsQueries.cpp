@@ -632,9 +632,10 @@ float Reach(physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
     return std::min(maxDistance, std::isfinite(across) ? across : 1e6f);
 }
 
-bool Usable(glm::vec3 origin, glm::vec3 direction, float maxDistance)
+// `unit` is the ray's direction as Normalize gives it.
+bool Usable(glm::vec3 origin, glm::vec3 unit, float maxDistance)
 {
-    return IsFinite(origin) && SqrMagnitude(Normalize(direction)) > 0.0f && maxDistance > 0.0f;
+    return IsFinite(origin) && SqrMagnitude(unit) > 0.0f && maxDistance > 0.0f;
 }
 
 } // namespace
@@ -642,9 +643,9 @@ bool Usable(glm::vec3 origin, glm::vec3 direction, float maxDistance)
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                 std::uint32_t layerMask, QueryTriggers triggers, const Rigidbody* ignore)
 {
-    if (!Usable(origin, direction, maxDistance)) return std::nullopt;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return std::nullopt;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     const auto hit = engine->RayClosest(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore));
     if (!hit) return std::nullopt;
@@ -656,9 +657,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
                                                  const Rigidbody* ignore)
 {
     std::vector<RaycastHit> out;
-    if (!Usable(origin, direction, maxDistance)) return out;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return out;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     std::vector<physics_detail::QueryHit> hits;
     engine->RayAll(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore), hits);
@@ -692,9 +693,9 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
                                                    const Rigidbody* ignore)
 {
     if (!(radius > 0.0f)) return Raycast(origin, direction, maxDistance, layerMask, triggers, ignore);
-    if (!Usable(origin, direction, maxDistance)) return std::nullopt;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return std::nullopt;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     const auto hit =
         engine->SphereSweep(origin, origin + unit * length, radius, engine->MakeFilter(layerMask, triggers, ignore));
