@@ -37,6 +37,11 @@ public:
     /// Turns this component's vehicle, a copy of a racer, into a ghost: it stops recording,
     /// plays back, and drops every race part so it is never taken for a racer.
     void StartGhost();
+    /// Readies a copy of a racer that has not come to life yet (a template copy) to become a
+    /// ghost. Its drivers and race parts go before they could draw from the race's random source
+    /// or join the standings; its simulated parts are disabled, so the copy takes no part in the
+    /// physics and does no work per step until playback moves it. Its look stays.
+    static void PrepareCopy(eng::Object& copy);
 
     void Describe(eng::FieldVisitor& v) override { eng::Field(v, "record", record); }
 };

@@ -602,13 +602,17 @@ void RaceManager::CreateGhostVehicle(eng::Object& vehicle)
 {
     if (eng::Object* previous = activeGhostCar.Get()) world().Destroy(*previous);
 
-    eng::Object& copy = world().Instantiate(vehicle, eng::Zero, eng::Identity);
-    copy.SetName("Ghost");
+    // Readied as a template before it comes to life, so that making the ghost changes nothing
+    // of the race: no draws from its random source, no body in its physics, no work per step.
+    eng::Object& copy = world().CreateTemplateCopy(vehicle, "Ghost");
+    copy.transform().SetPositionAndRotation(eng::Zero, eng::Identity);
     copy.SetTag("Untagged");
-    activeGhostCar = &copy;
     // Played back, never driven: a copy that counted as driven by the player would announce
     // itself as the player's vehicle and take the controls and the camera from the real one.
     if (auto* controller = copy.GetComponent<DRV_CarControllerV3>()) controller->externalController = true;
+    GhostVehicle::PrepareCopy(copy);
+    world().PromoteTemplate(copy);
+    activeGhostCar = &copy;
     ChangeLayer(copy, layerNames::IgnoreCollision);
     DisableRacerInput(copy);
     if (auto* ghost = copy.GetComponent<GhostVehicle>()) ghost->StartGhost();
