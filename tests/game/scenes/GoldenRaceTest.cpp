@@ -5,14 +5,12 @@
 // A change that moves any car by a bit changes the hash. When a change means to alter the races,
 // update GoldenRaces.txt from the lines this test prints and give the reason in the commit.
 #include "engine/core/World.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/SettingsStore.h"
-#include "game/race/ProgressTracker.h"
 #include "game/race/RaceManager.h"
-#include "game/race/Statistics.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/TrackBuilder.h"
+#include "tests/game/scenes/RaceStateHash.h"
 #include "tests/support/ScratchDir.h"
 
 #include <fmt/format.h>
@@ -32,6 +30,9 @@
 
 namespace {
 
+using racetest::OutcomeHash;
+using racetest::WorldStateHash;
+
 const eng::Resources& Assets()
 {
     static const eng::Resources resources(RACER_ASSETS_DIR);
@@ -40,103 +41,6 @@ const eng::Resources& Assets()
 
 constexpr std::uint64_t kSeeds[] = {1, 2};
 constexpr const char* kGoldenFile = RACER_SOURCE_DIR "/tests/game/scenes/GoldenRaces.txt";
-
-// 64-bit FNV-1a over the exact bytes of every value: equal hashes mean equal races, bit for bit.
-class StateHash {
-public:
-    template <typename T>
-    void Add(const T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        AddBytes(bytes, sizeof(T));
-    }
-    void Add(std::string_view text)
-    {
-        Add(text.size());
-        AddBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    }
-    void Add(const std::string& text) { Add(std::string_view(text)); }
-    void Add(glm::vec3 v) { Add(v.x), Add(v.y), Add(v.z); }
-    void Add(glm::quat q) { Add(q.x), Add(q.y), Add(q.z), Add(q.w); }
-    std::uint64_t value() const { return state; }
-
-private:
-    void AddBytes(const unsigned char* bytes, std::size_t count)
-    {
-        for (std::size_t k = 0; k < count; ++k) {
-            state ^= bytes[k];
-            state *= 0x100000001b3ull;
-        }
-    }
-    std::uint64_t state = 0xcbf29ce484222325ull;
-};
-
-// The state of the race in the world as it stands: every racer in hierarchy order, then the race.
-std::uint64_t WorldStateHash(const eng::World& world)
-{
-    StateHash h;
-    h.Add(world.time().time());
-    h.Add(world.time().frameCount());
-    for (const Statistics* record : world.FindObjectsOfType<Statistics>()) {
-        const eng::Object& car = record->object();
-        h.Add(car.name());
-        h.Add(car.transform().position());
-        h.Add(car.transform().rotation());
-        if (const auto* body = car.GetComponent<eng::Rigidbody>()) {
-            h.Add(body->velocity());
-            h.Add(body->angularVelocity());
-        }
-        if (const auto* progress = car.GetComponent<ProgressTracker>()) {
-            h.Add(progress->progressDistance);
-            h.Add(progress->raceCompletion);
-        }
-        h.Add(record->racerDetails.racerName);
-        h.Add(record->rank);
-        h.Add(record->lap);
-        h.Add(record->checkpoint);
-        h.Add(record->currentNodeNumber);
-        h.Add(record->TotalSeconds());
-        h.Add(record->BestLapSeconds());
-        h.Add(record->currentLapTime);
-        h.Add(record->prevLapTime);
-        h.Add(record->totalRaceTime);
-        h.Add(record->bestLapTime);
-        h.Add(record->finishedRace);
-        h.Add(record->knockedOut);
-        h.Add(record->goingWrongway);
-        h.Add(record->respawns);
-    }
-    if (const RaceManager* race = RaceManager::instance) {
-        h.Add(race->_raceState);
-        h.Add(race->raceStarted);
-        h.Add(race->raceCompleted);
-        h.Add(race->eliminationCounter);
-    }
-    return h.value();
-}
-
-std::uint64_t OutcomeHash(std::uint64_t worldState, const HeadlessRaceOutcome& outcome)
-{
-    StateHash h;
-    h.Add(worldState);
-    h.Add(outcome.simulatedSeconds);
-    for (const RacerResult& r : outcome.results) {
-        h.Add(r.place);
-        h.Add(r.name);
-        h.Add(r.vehicle);
-        h.Add(r.player);
-        h.Add(r.status);
-        h.Add(r.totalSeconds);
-        h.Add(r.bestLapSeconds);
-        h.Add(r.respawns);
-    }
-    h.Add(outcome.rewards.currency);
-    h.Add(outcome.rewards.vehicle);
-    h.Add(outcome.rewards.track);
-    return h.value();
-}
 
 // Two laps against three drivers, cut short: the end state has cars mid-lap, some laps timed,
 // and standings that have changed since the start.
