@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiImage.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -472,8 +473,8 @@ TEST_F(ScreenshotTest, FramesBeforeDrawFromAreNotDrawnAndTheLaterPictureIsTheSam
 TEST_F(ScreenshotTest, ABrokenShaderIsNamedByFileAndLineAndDrawsAsStandard)
 {
     // The shipped shaders and one with a mistake on its third line, in a folder of their own.
-    const auto dir = std::filesystem::temp_directory_path() / "racer_broken_shaders";
-    std::filesystem::remove_all(dir);
+    const test::ScratchDir scratch;
+    const auto dir = scratch.Path() / "shaders";
     std::filesystem::copy(std::filesystem::path(RACER_ASSETS_DIR) / "shaders", dir, std::filesystem::copy_options::recursive);
     std::ofstream(dir / "Broken.glsl") << "#include \"common/Frame.glsl\"\nout vec4 o_color;\nvoid main() { o_color = vec4(undefinedThing); }\n";
     world.reset();
@@ -496,7 +497,6 @@ TEST_F(ScreenshotTest, ABrokenShaderIsNamedByFileAndLineAndDrawsAsStandard)
     EXPECT_GT(drawn.g, 0.3f) << "drawn with the standard shader instead";
     EXPECT_GT(drawn.g, 2.0f * drawn.r);
     world.reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ScreenshotTest, CaptureWritesAPngThatReadsBack)
@@ -504,14 +504,14 @@ TEST_F(ScreenshotTest, CaptureWritesAPngThatReadsBack)
     Camera& camera = AddCamera({0, 0, 0}, {0, 0, 1});
     camera.clearFlags = CameraClear::Sky;
     Shoot();
-    const auto file = std::filesystem::temp_directory_path() / "render_test_capture.png";
+    const test::ScratchDir scratch;
+    const auto file = scratch.Path() / "capture.png";
     ASSERT_TRUE(WritePng(shot, file));
     const Result<Image> back = LoadPng(file);
     ASSERT_TRUE(back) << back.error().ToString();
     EXPECT_EQ(back->width, shot.width);
     EXPECT_EQ(back->height, shot.height);
     EXPECT_EQ(back->rgba, shot.rgba);
-    std::filesystem::remove(file);
 }
 
 } // namespace
