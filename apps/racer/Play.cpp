@@ -4,6 +4,7 @@
 #include "RaceSetupOptions.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/BakeCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrintableText.h"
 #include "engine/core/World.h"
@@ -27,7 +28,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -162,6 +165,7 @@ int RunPlay(const eng::Resources& resources, const PlayOptions& options, const e
     eng::World world(options.seed);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(*store);
+    if (std::optional<std::filesystem::path> bakes = eng::BakeCache::DefaultDirectory()) world.AddSubsystem<eng::BakeCache>(*bakes);
     eng::AddSimulationServices(world);
     world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {

@@ -4,6 +4,7 @@
 #include "ViewOverlay.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/BakeCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <optional>
 #include <fmt/format.h>
 
 namespace racer {
@@ -148,6 +150,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     eng::World world(options.seed);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(*store);
+    if (std::optional<std::filesystem::path> bakes = eng::BakeCache::DefaultDirectory()) world.AddSubsystem<eng::BakeCache>(*bakes);
     eng::AddSimulationServices(world);
     world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {

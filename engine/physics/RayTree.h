@@ -40,6 +40,8 @@ public:
     void Build(const BakeCache* cache);
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }
+    /// Lets go of the leaf order once the caller has put its own array in it (4 bytes an entry).
+    void ReleaseOrder() { std::vector<std::uint32_t>().swap(entries); }
 
     /// Calls `visit(position)` for every leaf position whose box the segment from `from` to `to`
     /// meets at a fraction of at most `limit`. `visit` may lower `limit` (a hit found) and the
@@ -62,8 +64,9 @@ private:
     struct Item {
         glm::vec3 lo;
         glm::vec3 hi;
-        glm::vec3 centre;
         std::uint32_t entry;
+        // Worked out where it is needed rather than kept: a track holds tens of thousands of items.
+        glm::vec3 centre() const { return 0.5f * (lo + hi); }
     };
     // The binary tree the build starts from, folded into four-wide nodes afterwards.
     struct Split2 {
