@@ -13,9 +13,14 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Dear ImGui: only its draw lists and font atlas are used (the UI draws through them).
 # Debian builds it against the system stb (font rasterising and rectangle packing).
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# Both come as static libraries: only what the UI uses is linked in, and a headless run, which
+# never rasterises a glyph, does not map and relocate all of stb at every start.
+pkg_check_modules(IMGUI REQUIRED imgui)
+find_library(IMGUI_STATIC_LIBRARY libimgui.a REQUIRED)
+find_library(STB_STATIC_LIBRARY libstb.a REQUIRED)
 add_library(imgui INTERFACE)
-target_link_libraries(imgui INTERFACE PkgConfig::IMGUI)
+target_include_directories(imgui SYSTEM INTERFACE ${IMGUI_INCLUDE_DIRS})
+target_link_libraries(imgui INTERFACE ${IMGUI_STATIC_LIBRARY} ${STB_STATIC_LIBRARY} m)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
@@ -28,6 +33,10 @@ foreach(device SDL2 OPENAL SNDFILE)
     target_include_directories(${name}_headers SYSTEM INTERFACE ${${device}_INCLUDE_DIRS})
     target_compile_options(${name}_headers INTERFACE ${${device}_CFLAGS_OTHER})
 endforeach()
+# SQLite likewise, once a settings file is opened: a run that keeps its settings in memory (a
+# headless race) never maps it.
+add_library(sqlite3_headers INTERFACE)
+target_include_directories(sqlite3_headers SYSTEM INTERFACE ${SQLite3_INCLUDE_DIRS})
 
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 foreach(lib Recast Detour DetourCrowd)

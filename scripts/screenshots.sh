@@ -3,8 +3,9 @@
 # from the chase position on the grid and mid-race and a close-up of every vehicle (`racer view`),
 # and the race as the player has it (`racer play`): the starting grid, the countdown, mid-race
 # with the HUD in every camera mode, the knock-out screen and the results, and the vehicles'
-# effects as a player provokes them, each at 16:9 and at a tall phone's ratio. Offscreen, so it
-# needs no display; pngquant keeps each file small.
+# effects as a player provokes them, each at 16:9 and at a tall phone's ratio held sideways, and
+# the HUD, the pause menu, the knock-out screen and the results on a phone held upright.
+# Offscreen, so it needs no display; pngquant keeps each file small.
 #   scripts/screenshots.sh [all|view|play|effects]   (default all: every set)
 set -euo pipefail
 set_wanted="${1:-all}"
@@ -43,8 +44,8 @@ play() {
     squeeze "$out/$file"
 }
 
-# An input script that taps the on-screen view button (at X,Y pixels from the bottom left)
-# `taps` times from `from` seconds on, then lets the game run on.
+# An input script that taps an on-screen button (the view button, the pause button; at X,Y
+# pixels from the bottom left) `taps` times from `from` seconds on, then lets the game run on.
 camera_script() {   # camera_script FILE TAPS FROM X Y
     local file="$1" taps="$2" from="$3" x="$4" y="$5"
     local dt=0.016666668 lead
@@ -158,5 +159,12 @@ for screen in wide:960x540:754,263 tall:1040x480:857,233; do
     queue play "play-$name-knockout.png" "$frame" 42 --track Ridgeback --type Elimination --opponents 3 --difficulty Medium
     queue play "play-$name-results.png" "$frame" 150 --track Ridgeback --type Circuit --laps 1 --opponents 3 --difficulty Hard --autodrive
 done
+# Upright, as a phone is held in one hand: the HUD, the pause menu, the knock-out and the results.
+upright=540x1170
+queue play "play-upright-race-chase.png" "$upright" 20 "${race[@]}" --autodrive
+camera_script "$scratch/pause-upright.json" 1 10 286 1110   # the pause button, between the place and the lap
+queue play "play-upright-pause.png" "$upright" 11 "${race[@]}" --autodrive --script "$scratch/pause-upright.json"
+queue play "play-upright-knockout.png" "$upright" 42 --track Ridgeback --type Elimination --opponents 3 --difficulty Medium
+queue play "play-upright-results.png" "$upright" 150 --track Ridgeback --type Circuit --laps 1 --opponents 3 --difficulty Hard --autodrive
 wait
 ls -l "$out"

@@ -70,16 +70,24 @@ void Component::StopAllRoutines()
 }
 
 namespace {
+// Bits of Component::inheritedContacts.
+enum ContactHook : std::uint8_t { kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4, kCollisionEnter = 8 };
+} // namespace
+
+void Component::OnTriggerEnter(const TriggerContact&) { inheritedContacts = static_cast<std::uint8_t>(inheritedContacts | kTriggerEnter); }
+void Component::OnTriggerStay(const TriggerContact&) { inheritedContacts = static_cast<std::uint8_t>(inheritedContacts | kTriggerStay); }
+void Component::OnTriggerExit(const TriggerContact&) { inheritedContacts = static_cast<std::uint8_t>(inheritedContacts | kTriggerExit); }
+void Component::OnCollisionEnter(const Collision&) { inheritedContacts = static_cast<std::uint8_t>(inheritedContacts | kCollisionEnter); }
+
 template <typename F>
-void Deliver(Object& object, F&& call)
+void Hooks::Deliver(Object& object, std::uint8_t hook, F&& call)
 {
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         Component* c = object.component(i);
-        if (c->isActiveAndEnabled()) call(*c);
+        if ((c->inheritedContacts & hook) == 0 && c->isActiveAndEnabled()) call(*c);
         if (!object.isAlive()) return;
     }
 }
-} // namespace
 
 void Hooks::TriggerEnter(Component& c, const TriggerContact& contact)
 {
@@ -99,19 +107,19 @@ void Hooks::CollisionEnter(Component& c, const Collision& collision)
 }
 void Hooks::TriggerEnter(Object& o, const TriggerContact& contact)
 {
-    Deliver(o, [&](Component& c) { c.OnTriggerEnter(contact); });
+    Deliver(o, kTriggerEnter, [&](Component& c) { c.OnTriggerEnter(contact); });
 }
 void Hooks::TriggerStay(Object& o, const TriggerContact& contact)
 {
-    Deliver(o, [&](Component& c) { c.OnTriggerStay(contact); });
+    Deliver(o, kTriggerStay, [&](Component& c) { c.OnTriggerStay(contact); });
 }
 void Hooks::TriggerExit(Object& o, const TriggerContact& contact)
 {
-    Deliver(o, [&](Component& c) { c.OnTriggerExit(contact); });
+    Deliver(o, kTriggerExit, [&](Component& c) { c.OnTriggerExit(contact); });
 }
 void Hooks::CollisionEnter(Object& o, const Collision& collision)
 {
-    Deliver(o, [&](Component& c) { c.OnCollisionEnter(collision); });
+    Deliver(o, kCollisionEnter, [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 
 } // namespace eng

@@ -104,10 +104,12 @@ protected:
     virtual void FixedUpdate();
     /// Once per frame after every Update and the routines of the frame.
     virtual void LateUpdate();
-    virtual void OnTriggerEnter(const TriggerContact&) {}
-    virtual void OnTriggerStay(const TriggerContact&) {}
-    virtual void OnTriggerExit(const TriggerContact&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
+    // The contact hooks inherited from here do nothing either and mark the component, so the
+    // contacts of every later step pass it by.
+    virtual void OnTriggerEnter(const TriggerContact&);
+    virtual void OnTriggerStay(const TriggerContact&);
+    virtual void OnTriggerExit(const TriggerContact&);
+    virtual void OnCollisionEnter(const Collision&);
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     /// Once, when the component or its object is destroyed (only if OnCreate ran).
@@ -133,6 +135,7 @@ private:
     bool removed = false;        // destroyed; hidden from lookups until freed
     bool startQueued = false;
     std::uint8_t inheritedHooks = 0;   // bits by World::Hook: hooks found to be this class's empty ones
+    std::uint8_t inheritedContacts = 0;   // bits by ContactHook: the same for the contact hooks
     std::size_t updatableIndex = kNotUpdatable;
     static constexpr std::size_t kNotUpdatable = static_cast<std::size_t>(-1);
 };
@@ -147,6 +150,12 @@ struct Hooks {
     static void TriggerStay(Component& component, const TriggerContact& contact);
     static void TriggerExit(Component& component, const TriggerContact& contact);
     static void CollisionEnter(Component& component, const Collision& collision);
+
+private:
+    // To every component of `object` that is active and enabled and has its own `hook` (a bit of
+    // Component::inheritedContacts), in order; stops if the object dies on the way.
+    template <typename F>
+    static void Deliver(Object& object, std::uint8_t hook, F&& call);
 };
 
 } // namespace eng

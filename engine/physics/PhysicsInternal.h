@@ -86,11 +86,10 @@ struct MeshTile {
     MeshTile(const MeshTile&) = delete;
     MeshTile& operator=(const MeshTile&) = delete;
 
-    std::vector<std::uint32_t> indices;   // three per triangle, into the whole mesh's vertices
-    std::unique_ptr<btStridingMeshInterface> meshInterface;
-    std::unique_ptr<btCollisionShape> tree;
+    std::vector<std::uint32_t> triangles;   // the tile's, by number in the whole mesh, rising
+    std::unique_ptr<btStridingMeshInterface> meshInterface;   // the whole mesh, seen through `triangles`
+    std::unique_ptr<btCollisionShape> tree;        // uses its collider's edge data
     std::unique_ptr<btCollisionShape> scaled;      // wraps the tree when the object is scaled
-    std::unique_ptr<btTriangleInfoMap> edges;      // the whole mesh's edge data, by tile triangle
     std::unique_ptr<btCollisionObject> object;
     btCollisionShape* shape() const { return scaled ? scaled.get() : tree.get(); }
 };

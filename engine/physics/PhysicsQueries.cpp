@@ -465,27 +465,6 @@ bool PlacedStatic(const ColliderRecord* record)
     return record && record->component && record->placed && record->body < 0 && record->staticInWorld;
 }
 
-// Moves each item to the leaf position that holds it (`order[position]` names the item that
-// belongs there), in place: the track's triangles are never held twice.
-template <typename Item>
-void PutInLeafOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& order)
-{
-    std::vector<bool> placed(items.size(), false);
-    for (std::size_t start = 0; start < items.size(); ++start) {
-        if (placed[start]) continue;
-        // Follow the cycle through `start`: each position takes the item its order names.
-        Item carried = std::move(items[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            items[at] = std::move(items[order[at]]);
-            placed[at] = true;
-            at = order[at];
-        }
-        items[at] = std::move(carried);
-        placed[at] = true;
-    }
-}
-
 } // namespace
 
 void Engine::BuildTriangleRays()
@@ -496,8 +475,7 @@ void Engine::BuildTriangleRays()
     triangleLayers.clear();
     triangleBoundsLo = glm::vec3(std::numeric_limits<float>::max());
     triangleBoundsHi = glm::vec3(std::numeric_limits<float>::lowest());
-    // Counted first, so that each layer's arrays are sized once: a track's tens of thousands of
-    // triangles never grow an array by doubling, which would hold the old and the new at once.
+    std::array<std::vector<ColliderRecord*>, Layers::kCount> byLayer;
     std::array<std::size_t, Layers::kCount> counts{};
     for (const auto& owned : colliders) {
         ColliderRecord* record = owned.get();
@@ -510,44 +488,49 @@ void Engine::BuildTriangleRays()
             continue;
         }
         record->rayLayer = layer;
+        byLayer[static_cast<std::size_t>(layer)].push_back(record);
         counts[static_cast<std::size_t>(layer)] += record->meshData->indices.size() / 3;
     }
-    std::array<std::vector<RayTriangle>, Layers::kCount> found;
-    std::array<RayTree, Layers::kCount> trees;
-    for (std::size_t l = 0; l < counts.size(); ++l) {
-        found[l].reserve(counts[l]);
-        trees[l].Reserve(counts[l]);
-    }
-    for (const auto& owned : colliders) {
-        ColliderRecord* record = owned.get();
-        if (!record || !record->inRayTree || !RaysByTriangle(*record)) continue;
-        const auto l = static_cast<std::size_t>(record->rayLayer);
-        const btCollisionObject& placed = record->tiles.empty() ? *record->staticObject : *record->tiles.front()->object;
+    // A triangle where its collider stands, worked out the same way each time it is asked for.
+    const auto triangleOf = [](ColliderRecord& record, std::uint32_t t) {
+        const btCollisionObject& placed = record.tiles.empty() ? *record.staticObject : *record.tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
-        const TriangleMesh& mesh = *record->meshData;
+        const TriangleMesh& mesh = *record.meshData;
         const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
-        const auto count = static_cast<std::uint32_t>(mesh.indices.size() / 3);
-        for (std::uint32_t t = 0; t < count; ++t) {
-            const RayTriangle triangle = RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
-                                                           corner(mesh.indices[3 * t + 2]), record, t);
-            glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
-            glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
-            triangleBoundsLo = glm::min(triangleBoundsLo, lo);
-            triangleBoundsHi = glm::max(triangleBoundsHi, hi);
-            Pad(lo, hi);
-            trees[l].Add(static_cast<std::uint32_t>(found[l].size()), lo, hi);
-            found[l].push_back(triangle);
-        }
-    }
-    for (std::size_t l = 0; l < found.size(); ++l) {
-        if (found[l].empty()) continue;
+        return RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
+                                 corner(mesh.indices[3 * t + 2]), &record, t);
+    };
+    // Layer by layer, the tree first and the triangles after, straight into its leaf order: the
+    // triangles are never held twice, nor beside the boxes the tree is built from.
+    for (std::size_t l = 0; l < byLayer.size(); ++l) {
+        if (counts[l] == 0) continue;
         LayerTriangles& group = triangleLayers.emplace_back();
         group.layer = static_cast<int>(l);
-        group.tree = std::move(trees[l]);
+        group.tree.Reserve(counts[l]);
+        std::vector<std::uint32_t> firstEntry;   // of each of the layer's records
+        firstEntry.reserve(byLayer[l].size());
+        std::uint32_t entry = 0;
+        for (ColliderRecord* record : byLayer[l]) {
+            firstEntry.push_back(entry);
+            const auto count = static_cast<std::uint32_t>(record->meshData->indices.size() / 3);
+            for (std::uint32_t t = 0; t < count; ++t) {
+                const RayTriangle triangle = triangleOf(*record, t);
+                glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
+                glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
+                triangleBoundsLo = glm::min(triangleBoundsLo, lo);
+                triangleBoundsHi = glm::max(triangleBoundsHi, hi);
+                Pad(lo, hi);
+                group.tree.Add(entry++, lo, hi);
+            }
+        }
         group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
-        group.triangles = std::move(found[l]);
-        PutInLeafOrder(group.triangles, group.tree.order());
+        group.triangles.reserve(counts[l]);
+        for (const std::uint32_t k : group.tree.order()) {
+            const auto r = static_cast<std::size_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
+            group.triangles.push_back(triangleOf(*byLayer[l][r], k - firstEntry[r]));
+        }
+        group.tree.ReleaseOrder();
     }
 }
 
@@ -589,6 +572,7 @@ void Engine::BuildObjectRays()
         group->objects.clear();
         group->objects.reserve(found->size());
         for (const std::uint32_t k : group->tree.order()) group->objects.push_back((*found)[k]);
+        group->tree.ReleaseOrder();
     }
 }
 
@@ -632,9 +616,10 @@ float Reach(physics_detail::Engine& engine, glm::vec3 origin, float maxDistance)
     return std::min(maxDistance, std::isfinite(across) ? across : 1e6f);
 }
 
-bool Usable(glm::vec3 origin, glm::vec3 direction, float maxDistance)
+// `unit` is the ray's direction as Normalize gives it.
+bool Usable(glm::vec3 origin, glm::vec3 unit, float maxDistance)
 {
-    return IsFinite(origin) && SqrMagnitude(Normalize(direction)) > 0.0f && maxDistance > 0.0f;
+    return IsFinite(origin) && SqrMagnitude(unit) > 0.0f && maxDistance > 0.0f;
 }
 
 } // namespace
@@ -642,9 +627,9 @@ bool Usable(glm::vec3 origin, glm::vec3 direction, float maxDistance)
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                                 std::uint32_t layerMask, QueryTriggers triggers, const Rigidbody* ignore)
 {
-    if (!Usable(origin, direction, maxDistance)) return std::nullopt;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return std::nullopt;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     const auto hit = engine->RayClosest(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore));
     if (!hit) return std::nullopt;
@@ -656,9 +641,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
                                                  const Rigidbody* ignore)
 {
     std::vector<RaycastHit> out;
-    if (!Usable(origin, direction, maxDistance)) return out;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return out;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     std::vector<physics_detail::QueryHit> hits;
     engine->RayAll(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore), hits);
@@ -692,9 +677,9 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
                                                    const Rigidbody* ignore)
 {
     if (!(radius > 0.0f)) return Raycast(origin, direction, maxDistance, layerMask, triggers, ignore);
-    if (!Usable(origin, direction, maxDistance)) return std::nullopt;
-    engine->SyncIfStale();
     const glm::vec3 unit = Normalize(direction);
+    if (!Usable(origin, unit, maxDistance)) return std::nullopt;
+    engine->SyncIfStale();
     const float length = Reach(*engine, origin, maxDistance);
     const auto hit =
         engine->SphereSweep(origin, origin + unit * length, radius, engine->MakeFilter(layerMask, triggers, ignore));

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -86,7 +87,7 @@ constexpr float kTileSize = 64.0f;
 constexpr std::size_t kMinTiledTriangles = 256;   // fewer, however wide, gain nothing from tiles
 
 struct Tree {
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btStridingMeshInterface> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
@@ -120,33 +121,80 @@ private:
     Bytes bytes;   // outlives the use: the base class never frees a tree it was handed
 };
 
-btTriangleIndexVertexArray* Arrays(Tree& tree, const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+// The whole of `mesh` as Bullet reads it; the arrays stay the mesh's own.
+btIndexedMesh PartOf(const TriangleMesh& mesh)
 {
     btIndexedMesh part;
-    part.m_numTriangles = static_cast<int>(indices.size() / 3);
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
     part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
     part.m_numVertices = static_cast<int>(mesh.vertices.size());
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
     part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
-    tree.arrays = std::make_unique<btTriangleIndexVertexArray>();
-    tree.arrays->addIndexedMesh(part, PHY_INTEGER);
-    return tree.arrays.get();
+    return part;
 }
 
-// A bounding-volume tree over the given triangles of `mesh`; the arrays stay the mesh's own.
-Tree MakeTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices)
+// A tile's view of its mesh: the whole mesh's arrays, of which Bullet sees only the tile's
+// triangles when it builds the tile's tree and bounds. Each triangle keeps its number in the
+// whole mesh, and Bullet reads it from the whole mesh's arrays, so the tiles copy no indices and
+// share the whole mesh's edge data, keyed by those numbers.
+class TileView final : public btTriangleIndexVertexArray {
+public:
+    TileView(const TriangleMesh& mesh, std::span<const std::uint32_t> tileTriangles) : triangles(tileTriangles)
+    {
+        addIndexedMesh(PartOf(mesh), PHY_INTEGER);
+    }
+
+    // Bullet's own walk over every triangle (float vertices, 32-bit indices), the same operations
+    // on the same values, over the tile's triangles only.
+    void InternalProcessAllTriangles(btInternalTriangleIndexCallback* callback, const btVector3&,
+                                     const btVector3&) const override
+    {
+        const btIndexedMesh& part = m_indexedMeshes[0];
+        const btVector3 scaling = getScaling();
+        const auto* indices = reinterpret_cast<const std::uint32_t*>(part.m_triangleIndexBase);
+        const auto* vertices = reinterpret_cast<const float*>(part.m_vertexBase);
+        btVector3 corners[3];
+        for (const std::uint32_t t : triangles) {
+            for (int k = 0; k < 3; ++k) {
+                const float* v = vertices + 3 * indices[3 * t + static_cast<std::uint32_t>(k)];
+                corners[k].setValue(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+            }
+            callback->internalProcessTriangleIndex(corners, 0, static_cast<int>(t));
+        }
+    }
+
+private:
+    std::span<const std::uint32_t> triangles;   // the tile's own list, which outlives the view
+};
+
+// A bounding-volume tree over every triangle of `mesh`, or over one tile's.
+Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
 {
     Tree tree;
-    tree.shape = std::make_unique<btBvhTriangleMeshShape>(Arrays(tree, mesh, indices), true);
+    if (tile) {
+        tree.arrays = std::make_unique<TileView>(mesh, tile->triangles);
+    } else {
+        auto whole = std::make_unique<btTriangleIndexVertexArray>();
+        whole->addIndexedMesh(PartOf(mesh), PHY_INTEGER);
+        tree.arrays = std::move(whole);
+    }
+    tree.shape = std::make_unique<btBvhTriangleMeshShape>(tree.arrays.get(), true);
     return tree;
 }
 
 // The same from a baked tree; no shape when the bytes do not hold one.
-Tree BakedTree(const TriangleMesh& mesh, std::span<const std::uint32_t> indices, std::span<const std::byte> bytes)
+Tree BakedTree(const TriangleMesh& mesh, const MeshTile* tile, std::span<const std::byte> bytes)
 {
     Tree tree;
-    tree.shape = BakedTreeShape::Make(Arrays(tree, mesh, indices), bytes);
+    if (tile) {
+        tree.arrays = std::make_unique<TileView>(mesh, tile->triangles);
+    } else {
+        auto whole = std::make_unique<btTriangleIndexVertexArray>();
+        whole->addIndexedMesh(PartOf(mesh), PHY_INTEGER);
+        tree.arrays = std::move(whole);
+    }
+    tree.shape = BakedTreeShape::Make(tree.arrays.get(), bytes);
     return tree;
 }
 
@@ -175,16 +223,6 @@ std::vector<std::vector<std::uint32_t>> TileTriangles(const TriangleMesh& mesh, 
     return tiles;
 }
 
-void CopyThresholds(const btTriangleInfoMap& from, btTriangleInfoMap& to)
-{
-    to.m_convexEpsilon = from.m_convexEpsilon;
-    to.m_planarEpsilon = from.m_planarEpsilon;
-    to.m_equalVertexThreshold = from.m_equalVertexThreshold;
-    to.m_edgeDistanceThreshold = from.m_edgeDistanceThreshold;
-    to.m_maxEdgeAngleThreshold = from.m_maxEdgeAngleThreshold;
-    to.m_zeroAreaThreshold = from.m_zeroAreaThreshold;
-}
-
 void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<btTriangleInfoMap> edges, glm::vec3 scale)
 {
     whole.shape->setTriangleInfoMap(edges.get());
@@ -198,9 +236,10 @@ void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<btTriangleInf
     }
 }
 
+// The tiles share their record's edge data: set it first.
 void AddTile(ColliderRecord& record, std::unique_ptr<MeshTile> tile, Tree tree, glm::vec3 scale)
 {
-    tree.shape->setTriangleInfoMap(tile->edges.get());
+    tree.shape->setTriangleInfoMap(record.edges.get());
     tree.shape->setUserPointer(&record);
     tile->meshInterface = std::move(tree.arrays);
     if (scale != glm::vec3(1.0f)) {
@@ -216,35 +255,24 @@ void AddTile(ColliderRecord& record, std::unique_ptr<MeshTile> tile, Tree tree, 
 }
 
 // A static mesh's trees: one over the whole mesh, or one per tile when it spans several. Tiles
-// index the mesh's own vertices, so their triangles are the very same and no seam opens between
-// them; each tile keeps the whole mesh's edge data, so contacts slide across tile borders as
-// they do across any inner edge.
+// read the mesh's own arrays, so their triangles are the very same and no seam opens between
+// them; they share the whole mesh's edge data, so contacts slide across tile borders as they do
+// across any inner edge.
 void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale)
 {
-    Tree whole = MakeTree(mesh, mesh.indices);
+    Tree whole = MakeTree(mesh);
     auto edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(whole.shape.get(), edges.get());
     std::vector<std::vector<std::uint32_t>> groups;
     if (mesh.indices.size() / 3 >= kMinTiledTriangles) groups = TileTriangles(mesh, glm::abs(scale));
     if (groups.size() <= 1) return KeepWhole(record, std::move(whole), std::move(edges), scale);
 
+    record.edges = std::move(edges);
     record.tiles.reserve(groups.size());
-    for (const std::vector<std::uint32_t>& triangles : groups) {
+    for (std::vector<std::uint32_t>& triangles : groups) {
         auto tile = std::make_unique<MeshTile>();
-        tile->indices.reserve(3 * triangles.size());
-        for (const std::uint32_t t : triangles) {
-            tile->indices.insert(tile->indices.end(),
-                                 {mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
-        }
-        Tree tree = MakeTree(mesh, tile->indices);
-        tile->edges = std::make_unique<btTriangleInfoMap>();
-        CopyThresholds(*edges, *tile->edges);
-        for (std::size_t k = 0; k < triangles.size(); ++k) {
-            // Bullet keys a single-part mesh's edge data by triangle number.
-            if (const btTriangleInfo* info = edges->find(btHashInt(static_cast<int>(triangles[k])))) {
-                tile->edges->insert(btHashInt(static_cast<int>(k)), *info);
-            }
-        }
+        tile->triangles = std::move(triangles);
+        Tree tree = MakeTree(mesh, tile.get());
         AddTile(record, std::move(tile), std::move(tree), scale);
     }
 }
@@ -252,7 +280,7 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
 // --- Baked trees: the edge data and Bullet's trees of every tile, as BuildTrees made them.
 
 // Bumped whenever the layout below, or what BuildTrees makes of the same mesh, changes.
-constexpr std::uint32_t kTreesFormat = 1;
+constexpr std::uint32_t kTreesFormat = 2;
 
 BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
 {
@@ -308,13 +336,10 @@ std::vector<std::byte> BakeTrees(ColliderRecord& record)
 {
     BakeWriter out;
     out.Put(static_cast<std::uint64_t>(record.tiles.size()));
-    if (record.tiles.empty()) {
-        PutEdges(out, *record.edges);
-        PutTree(out, static_cast<btBvhTriangleMeshShape&>(record.innerShape ? *record.innerShape : *record.shape));
-    }
+    PutEdges(out, *record.edges);
+    if (record.tiles.empty()) PutTree(out, static_cast<btBvhTriangleMeshShape&>(record.innerShape ? *record.innerShape : *record.shape));
     for (const std::unique_ptr<MeshTile>& tile : record.tiles) {
-        out.PutRun(std::span<const std::uint32_t>(tile->indices));
-        PutEdges(out, *tile->edges);
+        out.PutRun(std::span<const std::uint32_t>(tile->triangles));
         PutTree(out, static_cast<btBvhTriangleMeshShape&>(*tile->tree));
     }
     return out.bytes();
@@ -328,39 +353,38 @@ bool ReadTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale
     const std::uint64_t triangles = mesh.indices.size() / 3;
     std::uint64_t tiles = 0;
     if (!in.Take(tiles) || tiles > triangles) return false;
-    const btTriangleInfoMap thresholds;
+    auto edges = std::make_unique<btTriangleInfoMap>();
+    if (!TakeEdges(in, *edges, triangles)) return false;
     if (tiles == 0) {
-        auto edges = std::make_unique<btTriangleInfoMap>();
         std::span<const std::byte> bytes;
-        if (!TakeEdges(in, *edges, triangles) || !TakeTree(in, bytes) || !in.done()) return false;
-        Tree whole = BakedTree(mesh, mesh.indices, bytes);
+        if (!TakeTree(in, bytes) || !in.done()) return false;
+        Tree whole = BakedTree(mesh, nullptr, bytes);
         if (!whole.shape) return false;
         KeepWhole(record, std::move(whole), std::move(edges), scale);
         return true;
     }
+    record.edges = std::move(edges);
+    const auto fail = [&] {
+        record.tiles.clear();
+        record.edges.reset();
+        return false;
+    };
     record.tiles.reserve(static_cast<std::size_t>(tiles));
     for (std::uint64_t k = 0; k < tiles; ++k) {
         auto tile = std::make_unique<MeshTile>();
-        tile->edges = std::make_unique<btTriangleInfoMap>();
-        CopyThresholds(thresholds, *tile->edges);
         std::span<const std::byte> bytes;
-        if (!in.TakeRun(tile->indices, 3 * triangles) || tile->indices.size() % 3 != 0 ||
-            std::any_of(tile->indices.begin(), tile->indices.end(), [&](std::uint32_t i) { return i >= mesh.vertices.size(); }) ||
-            !TakeEdges(in, *tile->edges, tile->indices.size() / 3) || !TakeTree(in, bytes)) {
-            record.tiles.clear();
-            return false;
+        // Each tile's triangles by number, rising, as TileTriangles groups them.
+        if (!in.TakeRun(tile->triangles, triangles) || tile->triangles.empty() ||
+            tile->triangles.back() >= triangles ||
+            std::adjacent_find(tile->triangles.begin(), tile->triangles.end(), std::greater_equal<>()) != tile->triangles.end() ||
+            !TakeTree(in, bytes)) {
+            return fail();
         }
-        Tree tree = BakedTree(mesh, tile->indices, bytes);
-        if (!tree.shape) {
-            record.tiles.clear();
-            return false;
-        }
+        Tree tree = BakedTree(mesh, tile.get(), bytes);
+        if (!tree.shape) return fail();
         AddTile(record, std::move(tile), std::move(tree), scale);
     }
-    if (!in.done()) {
-        record.tiles.clear();
-        return false;
-    }
+    if (!in.done()) return fail();
     return true;
 }
 

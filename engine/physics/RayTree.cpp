@@ -50,7 +50,7 @@ void RayTree::Reserve(std::size_t count) { items.reserve(count); }
 
 void RayTree::Add(std::uint32_t entry, glm::vec3 lo, glm::vec3 hi)
 {
-    items.push_back({lo, hi, 0.5f * (lo + hi), entry});
+    items.push_back({lo, hi, entry});
 }
 
 void RayTree::Build()
@@ -117,7 +117,7 @@ bool SameEntries(const std::vector<Item>& items, const std::vector<std::uint32_t
 void RayTree::Build(const BakeCache* cache)
 {
     if (!cache) return Build();
-    static_assert(sizeof(Item) == 10 * sizeof(float) && std::is_trivially_copyable_v<Item>);
+    static_assert(sizeof(Item) == 7 * sizeof(float) && std::is_trivially_copyable_v<Item>);
     BakeKey key("ray-tree", kBakeFormat);
     key.Add(std::span<const Item>(items)).AddProgramBuild();
     if (std::optional<std::vector<std::byte>> baked = cache->Load(key)) {
@@ -169,7 +169,8 @@ void RayTree::Split(std::vector<Split2>& binary, std::uint32_t index, std::uint3
     Box centres;
     for (std::uint32_t k = begin; k < end; ++k) {
         bounds.Grow(items[k].lo, items[k].hi);
-        centres.Grow(items[k].centre, items[k].centre);
+        const glm::vec3 centre = items[k].centre();
+        centres.Grow(centre, centre);
     }
     binary[index].lo = bounds.lo;
     binary[index].hi = bounds.hi;
@@ -187,7 +188,7 @@ void RayTree::Split(std::vector<Split2>& binary, std::uint32_t index, std::uint3
     const float origin = centres.lo[axis];
     const float scale = static_cast<float>(kBins) / spread[axis];
     const auto binOf = [&](const Item& item) {
-        return std::clamp(static_cast<int>((item.centre[axis] - origin) * scale), 0, kBins - 1);
+        return std::clamp(static_cast<int>((item.centre()[axis] - origin) * scale), 0, kBins - 1);
     };
     std::array<Box, kBins> binBoxes{};
     std::array<std::uint32_t, kBins> binCounts{};

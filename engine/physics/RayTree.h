@@ -40,11 +40,14 @@ public:
     void Build(const BakeCache* cache);
     /// The entry given to Add at each leaf position, as of the last Build.
     const std::vector<std::uint32_t>& order() const { return entries; }
+    /// Lets go of the leaf order once the caller has put its own array in it (4 bytes an entry).
+    void ReleaseOrder() { std::vector<std::uint32_t>().swap(entries); }
 
     /// Calls `visit(position)` for every leaf position whose box the segment from `from` to `to`
-    /// meets at a fraction of at most `limit`, nearer boxes first. `visit` may lower `limit` (a
-    /// hit found) and the walk skips what lies beyond it. The order is fixed by the tree and the
-    /// segment.
+    /// meets at a fraction of at most `limit`. `visit` may lower `limit` (a hit found) and the
+    /// walk skips what lies beyond it. The order is fixed by the tree and the segment, not by
+    /// distance: the game's rays mostly hit nothing, or hit the first thing under them, and
+    /// sorting each node's children by where the segment enters them cost more than it pruned.
     template <typename Visit>
     void Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const;
 
@@ -61,8 +64,9 @@ private:
     struct Item {
         glm::vec3 lo;
         glm::vec3 hi;
-        glm::vec3 centre;
         std::uint32_t entry;
+        // Worked out where it is needed rather than kept: a track holds tens of thousands of items.
+        glm::vec3 centre() const { return 0.5f * (lo + hi); }
     };
     // The binary tree the build starts from, folded into four-wide nodes afterwards.
     struct Split2 {
@@ -176,22 +180,13 @@ void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) co
         const Node& node = nodes[child];
         std::array<float, 4> enter;
         int met = ray_tree_detail::Meets4(node, slab, limit, enter);
-        // Farther children go below nearer ones.
-        const std::size_t base = depth;
         while (met != 0) {
             const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
             met &= met - 1;
-            const float at = enter[i];
-            std::size_t slot = depth++;
-            while (slot > base && enterStack[slot - 1] < at) {
-                childStack[slot] = childStack[slot - 1];
-                countStack[slot] = countStack[slot - 1];
-                enterStack[slot] = enterStack[slot - 1];
-                --slot;
-            }
-            childStack[slot] = node.child[i];
-            countStack[slot] = node.count[i];
-            enterStack[slot] = at;
+            childStack[depth] = node.child[i];
+            countStack[depth] = node.count[i];
+            enterStack[depth] = enter[i];
+            ++depth;
         }
     }
 }

@@ -16,15 +16,14 @@ struct ColliderRecord;
 /// use, with back faces hit and their normals turned to face the ray): the same operations in
 /// the same order, in single precision. Rays through a static mesh hit the same point as
 /// Bullet's mesh shapes would, and a race through our trees is the race Bullet's would give.
-struct RayTriangle {
+struct alignas(64) RayTriangle {
     glm::vec3 a{0.0f};
     glm::vec3 b{0.0f};
     glm::vec3 c{0.0f};
     glm::vec3 normal{0.0f};      // (b - a) x (c - a), not normalised
     float offset = 0.0f;         // of the triangle's plane along `normal`: a · normal
-    float edgeTolerance = 0.0f;  // how far outside an edge still counts, in the edge tests' units
-    ColliderRecord* record = nullptr;
     std::uint32_t index = 0;     // the triangle's number in its mesh
+    ColliderRecord* record = nullptr;
 
     static RayTriangle Make(glm::vec3 a, glm::vec3 b, glm::vec3 c, ColliderRecord* record, std::uint32_t index)
     {
@@ -34,7 +33,6 @@ struct RayTriangle {
         t.c = c;
         t.normal = Cross(b - a, c - a);
         t.offset = Dot(a, t.normal);
-        t.edgeTolerance = Dot(t.normal, t.normal) * static_cast<float>(-0.0001);
         t.record = record;
         t.index = index;
         return t;
@@ -49,6 +47,8 @@ struct RayTriangle {
         if (fromSide * toSide >= 0.0f) return false;   // both ends on one side (or NaN)
         const float t = fromSide / (fromSide - toSide);
         if (!(t < bound)) return false;
+        // How far outside an edge still counts, in the edge tests' units.
+        const float edgeTolerance = Dot(normal, normal) * static_cast<float>(-0.0001);
         const float s = 1.0f - t;
         const glm::vec3 point{s * from.x + t * to.x, s * from.y + t * to.y, s * from.z + t * to.z};
         const glm::vec3 toA = a - point;
@@ -71,5 +71,7 @@ struct RayTriangle {
         return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     }
 };
+
+static_assert(sizeof(RayTriangle) == 64, "one cache line a triangle");
 
 } // namespace eng::physics_detail

@@ -1,6 +1,7 @@
 #include "engine/store/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RuntimeLibrary.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,11 +18,83 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// SQLite's entry points, looked up when the first store file is opened: a run that keeps its
+// settings in memory (a headless race without --store) never maps SQLite.
+struct Sqlite {
+    decltype(&::sqlite3_bind_double) bind_double = nullptr;
+    decltype(&::sqlite3_bind_int) bind_int = nullptr;
+    decltype(&::sqlite3_bind_null) bind_null = nullptr;
+    decltype(&::sqlite3_bind_text64) bind_text64 = nullptr;
+    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&::sqlite3_clear_bindings) clear_bindings = nullptr;
+    decltype(&::sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&::sqlite3_column_bytes) column_bytes = nullptr;
+    decltype(&::sqlite3_column_double) column_double = nullptr;
+    decltype(&::sqlite3_column_int) column_int = nullptr;
+    decltype(&::sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&::sqlite3_column_text) column_text = nullptr;
+    decltype(&::sqlite3_column_type) column_type = nullptr;
+    decltype(&::sqlite3_db_readonly) db_readonly = nullptr;
+    decltype(&::sqlite3_errmsg) errmsg = nullptr;
+    decltype(&::sqlite3_errstr) errstr = nullptr;
+    decltype(&::sqlite3_exec) exec = nullptr;
+    decltype(&::sqlite3_extended_result_codes) extended_result_codes = nullptr;
+    decltype(&::sqlite3_finalize) finalize = nullptr;
+    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&::sqlite3_prepare_v3) prepare_v3 = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_step) step = nullptr;
+};
+
+Result<Sqlite> ResolveSqlite()
+{
+    // The soname of the SQLite 3 the engine is built against.
+    Result<RuntimeLibrary> opened = RuntimeLibrary::Open("libsqlite3.so.0");
+    if (!opened) return opened.error();
+    RuntimeLibrary& library = *opened;
+    Sqlite sqlite;
+    library.Bind("sqlite3_bind_double", sqlite.bind_double);
+    library.Bind("sqlite3_bind_int", sqlite.bind_int);
+    library.Bind("sqlite3_bind_null", sqlite.bind_null);
+    library.Bind("sqlite3_bind_text64", sqlite.bind_text64);
+    library.Bind("sqlite3_busy_timeout", sqlite.busy_timeout);
+    library.Bind("sqlite3_clear_bindings", sqlite.clear_bindings);
+    library.Bind("sqlite3_close_v2", sqlite.close_v2);
+    library.Bind("sqlite3_column_bytes", sqlite.column_bytes);
+    library.Bind("sqlite3_column_double", sqlite.column_double);
+    library.Bind("sqlite3_column_int", sqlite.column_int);
+    library.Bind("sqlite3_column_int64", sqlite.column_int64);
+    library.Bind("sqlite3_column_text", sqlite.column_text);
+    library.Bind("sqlite3_column_type", sqlite.column_type);
+    library.Bind("sqlite3_db_readonly", sqlite.db_readonly);
+    library.Bind("sqlite3_errmsg", sqlite.errmsg);
+    library.Bind("sqlite3_errstr", sqlite.errstr);
+    library.Bind("sqlite3_exec", sqlite.exec);
+    library.Bind("sqlite3_extended_result_codes", sqlite.extended_result_codes);
+    library.Bind("sqlite3_finalize", sqlite.finalize);
+    library.Bind("sqlite3_open_v2", sqlite.open_v2);
+    library.Bind("sqlite3_prepare_v3", sqlite.prepare_v3);
+    library.Bind("sqlite3_reset", sqlite.reset);
+    library.Bind("sqlite3_step", sqlite.step);
+    if (const Status complete = library.Complete(); !complete) return complete.error();
+    return sqlite;
+}
+
+// Loaded once for the process; the error says why files cannot be used.
+const Result<Sqlite>& LoadSqlite()
+{
+    static const Result<Sqlite> library = ResolveSqlite();
+    return library;
+}
+
+// Only reached through a database that Connect opened, after LoadSqlite succeeded.
+const Sqlite& Sql() { return *LoadSqlite(); }
+
 struct CloseDatabase {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const { Sql().close_v2(db); }
 };
 struct FinalizeStatement {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    void operator()(sqlite3_stmt* statement) const { Sql().finalize(statement); }
 };
 using DatabasePtr = std::unique_ptr<sqlite3, CloseDatabase>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
@@ -48,22 +121,22 @@ bool IsDamage(int code)
 
 Failure Fail(sqlite3* db, int code)
 {
-    std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    std::string reason = db != nullptr ? Sql().errmsg(db) : Sql().errstr(code);
     return {IsDamage(code) ? Fault::Damaged : Fault::Unusable, std::move(reason)};
 }
 
 std::string_view ColumnText(sqlite3_stmt* statement, int column)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const auto* text = reinterpret_cast<const char*>(Sql().column_text(statement, column));
     if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+    return {text, static_cast<std::size_t>(Sql().column_bytes(statement, column))};
 }
 
 int Bind(sqlite3_stmt* statement, int index, std::string_view text)
 {
     // Keys and values are bound, never spliced into SQL. No copy: every caller steps before the
     // text goes away. An empty view may have no data, and a null pointer would bind NULL.
-    return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), nullptr, SQLITE_UTF8);
+    return Sql().bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), nullptr, SQLITE_UTF8);
 }
 
 bool Exists(const fs::path& path)
@@ -135,33 +208,33 @@ public:
     int Write(std::string_view key, const Value& value)
     {
         sqlite3_stmt* statement = upsert.get();
-        sqlite3_reset(statement);
+        Sql().reset(statement);
         int code = Bind(statement, 1, key);
-        if (code == SQLITE_OK) code = sqlite3_bind_int(statement, 2, static_cast<int>(TypeOf(value)));
+        if (code == SQLITE_OK) code = Sql().bind_int(statement, 2, static_cast<int>(TypeOf(value)));
         if (code == SQLITE_OK) {
             if (const auto* number = std::get_if<std::int32_t>(&value)) {
-                code = sqlite3_bind_int(statement, 3, *number);
-                if (code == SQLITE_OK) code = sqlite3_bind_null(statement, 4);
-                if (code == SQLITE_OK) code = sqlite3_bind_null(statement, 5);
+                code = Sql().bind_int(statement, 3, *number);
+                if (code == SQLITE_OK) code = Sql().bind_null(statement, 4);
+                if (code == SQLITE_OK) code = Sql().bind_null(statement, 5);
             } else if (const auto* real = std::get_if<float>(&value)) {
                 // REAL loses -0.0 and NaN, so the bits are the value; `f` is for people reading the file.
-                code = sqlite3_bind_int(statement, 3, std::bit_cast<std::int32_t>(*real));
-                if (code == SQLITE_OK) code = sqlite3_bind_double(statement, 4, static_cast<double>(*real));
-                if (code == SQLITE_OK) code = sqlite3_bind_null(statement, 5);
+                code = Sql().bind_int(statement, 3, std::bit_cast<std::int32_t>(*real));
+                if (code == SQLITE_OK) code = Sql().bind_double(statement, 4, static_cast<double>(*real));
+                if (code == SQLITE_OK) code = Sql().bind_null(statement, 5);
             } else {
-                code = sqlite3_bind_null(statement, 3);
-                if (code == SQLITE_OK) code = sqlite3_bind_null(statement, 4);
+                code = Sql().bind_null(statement, 3);
+                if (code == SQLITE_OK) code = Sql().bind_null(statement, 4);
                 if (code == SQLITE_OK) code = Bind(statement, 5, std::get<std::string>(value));
             }
         }
         if (code == SQLITE_OK) code = Step(statement);
-        sqlite3_clear_bindings(statement);
+        Sql().clear_bindings(statement);
         return code;
     }
 
     int Clear() { return Step(clear.get()); }
 
-    std::string Message() const { return sqlite3_errmsg(db.get()); }
+    std::string Message() const { return Sql().errmsg(db.get()); }
 
 private:
     static SettingType TypeOf(const Value& value)
@@ -173,15 +246,15 @@ private:
 
     static int Step(sqlite3_stmt* statement)
     {
-        const int code = sqlite3_step(statement);
-        sqlite3_reset(statement);
+        const int code = Sql().step(statement);
+        Sql().reset(statement);
         return code == SQLITE_DONE ? SQLITE_OK : code;
     }
 
     int Prepare(const char* sql, StatementPtr& statement)
     {
         sqlite3_stmt* raw = nullptr;
-        const int code = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        const int code = Sql().prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
         statement.reset(raw);
         return code;
     }
@@ -189,13 +262,13 @@ private:
     Failure Connect(const fs::path& path, Values& loaded)
     {
         sqlite3* raw = nullptr;
-        int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int code = Sql().open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         db.reset(raw);
-        if (code != SQLITE_OK) return {Fault::Unusable, raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)};
-        sqlite3_extended_result_codes(db.get(), 1);
-        if (sqlite3_db_readonly(db.get(), "main") == 1) return {Fault::Unusable, "the file is read-only"};
+        if (code != SQLITE_OK) return {Fault::Unusable, raw != nullptr ? Sql().errmsg(raw) : Sql().errstr(code)};
+        Sql().extended_result_codes(db.get(), 1);
+        if (Sql().db_readonly(db.get(), "main") == 1) return {Fault::Unusable, "the file is read-only"};
         // Another copy of the game may hold the write lock for a moment.
-        sqlite3_busy_timeout(db.get(), 2000);
+        Sql().busy_timeout(db.get(), 2000);
 
         // Checked before anything writes to the file, so a damaged one is set aside untouched.
         if (Failure failure = Check(); failure.fault != Fault::None) return failure;
@@ -203,7 +276,7 @@ private:
 
         StatementPtr mode;
         if ((code = Prepare("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return Fail(db.get(), code);
-        if ((code = sqlite3_step(mode.get())) != SQLITE_ROW) return Fail(db.get(), code);
+        if ((code = Sql().step(mode.get())) != SQLITE_ROW) return Fail(db.get(), code);
         if (ColumnText(mode.get(), 0) != "wal") {
             // Some filesystems cannot share memory for WAL; a rollback journal with full sync is as durable.
             log::Warning("Settings store: WAL unavailable for '{}', using journal mode '{}'", path.string(),
@@ -216,7 +289,7 @@ private:
             "PRAGMA synchronous=FULL;"
             "CREATE TABLE IF NOT EXISTS settings("
             "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, i INTEGER, f REAL, s TEXT) WITHOUT ROWID;";
-        if ((code = sqlite3_exec(db.get(), setup, nullptr, nullptr, nullptr)) != SQLITE_OK) return Fail(db.get(), code);
+        if ((code = Sql().exec(db.get(), setup, nullptr, nullptr, nullptr)) != SQLITE_OK) return Fail(db.get(), code);
 
         StatementPtr select;
         code = Prepare("SELECT key, type, i, f, s FROM settings", select);
@@ -233,7 +306,7 @@ private:
         StatementPtr check;
         int code = Prepare("PRAGMA quick_check", check);
         if (code != SQLITE_OK) return Fail(db.get(), code);
-        code = sqlite3_step(check.get());
+        code = Sql().step(check.get());
         if (code != SQLITE_ROW) return Fail(db.get(), code);
         if (std::string_view verdict = ColumnText(check.get(), 0); verdict != "ok") {
             return {Fault::Damaged, std::string(verdict)};
@@ -248,8 +321,8 @@ private:
         StatementPtr id;
         int code = Prepare("PRAGMA application_id", id);
         if (code != SQLITE_OK) return Fail(db.get(), code);
-        if ((code = sqlite3_step(id.get())) != SQLITE_ROW) return Fail(db.get(), code);
-        const std::int32_t applicationId = sqlite3_column_int(id.get(), 0);
+        if ((code = Sql().step(id.get())) != SQLITE_ROW) return Fail(db.get(), code);
+        const std::int32_t applicationId = Sql().column_int(id.get(), 0);
         id.reset();
         const Failure foreign{Fault::Unusable, "it is a database of another program, not a settings store; it is "
                                                "left untouched"};
@@ -259,7 +332,7 @@ private:
         code = Prepare("SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", objects);
         if (code != SQLITE_OK) return Fail(db.get(), code);
         bool hasSettings = false;
-        while ((code = sqlite3_step(objects.get())) == SQLITE_ROW) {
+        while ((code = Sql().step(objects.get())) == SQLITE_ROW) {
             if (ColumnText(objects.get(), 0) != "settings") return foreign;
             hasSettings = true;
         }
@@ -269,7 +342,7 @@ private:
         if (applicationId == kApplicationId) return {};
         // Ours, from before the id was written, or brand new: mark it.
         const std::string mark = "PRAGMA application_id=" + std::to_string(kApplicationId);
-        code = sqlite3_exec(db.get(), mark.c_str(), nullptr, nullptr, nullptr);
+        code = Sql().exec(db.get(), mark.c_str(), nullptr, nullptr, nullptr);
         return code == SQLITE_OK ? Failure{} : Fail(db.get(), code);
     }
 
@@ -279,7 +352,7 @@ private:
         if (Prepare("PRAGMA table_info(settings)", columns) != SQLITE_OK) return false;
         int found = 0;
         int total = 0;
-        while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+        while (Sql().step(columns.get()) == SQLITE_ROW) {
             const std::string_view name = ColumnText(columns.get(), 1);
             ++total;
             if (name == "key" || name == "type" || name == "i" || name == "f" || name == "s") ++found;
@@ -290,10 +363,10 @@ private:
     Failure Load(sqlite3_stmt* select, Values& loaded)
     {
         int code = SQLITE_OK;
-        while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+        while ((code = Sql().step(select)) == SQLITE_ROW) {
             std::string key(ColumnText(select, 0));
-            const sqlite3_int64 bits = sqlite3_column_int64(select, 2);
-            switch (static_cast<SettingType>(sqlite3_column_int(select, 1))) {
+            const sqlite3_int64 bits = Sql().column_int64(select, 2);
+            switch (static_cast<SettingType>(Sql().column_int(select, 1))) {
             case SettingType::Int:
                 if (bits < std::numeric_limits<std::int32_t>::min() ||
                     bits > std::numeric_limits<std::int32_t>::max()) {
@@ -305,8 +378,8 @@ private:
             case SettingType::Float:
                 // Rows edited by hand may carry only the readable `f`.
                 loaded.insert_or_assign(std::move(key),
-                                        Value(sqlite3_column_type(select, 2) == SQLITE_NULL
-                                                  ? static_cast<float>(sqlite3_column_double(select, 3))
+                                        Value(Sql().column_type(select, 2) == SQLITE_NULL
+                                                  ? static_cast<float>(Sql().column_double(select, 3))
                                                   : std::bit_cast<float>(static_cast<std::int32_t>(bits))));
                 break;
             case SettingType::String:
@@ -314,7 +387,7 @@ private:
                 break;
             default:
                 log::Warning("Settings store: skipping \"{}\", its type {} is unknown", key,
-                             sqlite3_column_int(select, 1));
+                             Sql().column_int(select, 1));
                 break;
             }
         }
@@ -371,6 +444,7 @@ void SettingsStore::Connect(Values& loaded)
         if (error) return unusable("cannot create its folder: " + error.message());
     }
 
+    if (const Result<Sqlite>& sqlite = LoadSqlite(); !sqlite) return unusable("SQLite cannot be loaded: " + sqlite.error().ToString());
     Failure failure;
     database = Database::Open(path, loaded, failure);
     if (failure.fault == Fault::Unusable) return unusable(failure.reason);

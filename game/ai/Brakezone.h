@@ -4,7 +4,7 @@
 
 // The race kit's brake zone: a trigger volume (its trigger collider on the same object) that caps
 // an opponent's speed (OpponentControl) while it is inside.
-class Brakezone : public eng::Component {
+class Brakezone final : public eng::Component {
 public:
     float targetSpeed = 50.0f;   // in the unit of the driven controller's speed (km/h for DRV vehicles)
     // The tyre friction `targetSpeed` was worked out for: a car that grips more or less takes the

@@ -3,7 +3,7 @@
 
 // A trigger volume (its trigger collider on the same object) inside which a waypoint driver
 // (DRV_AICarController) aims for `targetSpeed`.
-class DRV_AIBrakeZone : public eng::Component {
+class DRV_AIBrakeZone final : public eng::Component {
 public:
     float targetSpeed = 50.0f;   // km/h, the unit of the vehicle controller's speed; above 0
 

@@ -37,7 +37,7 @@ struct eng::EnumNames<AIType> {
 // and the chase list is pruned. Every physics step (while controllable): Navigation,
 // FixedRaycasts, FeedDRV, Resetting. On a race opponent OpponentControl runs this step itself,
 // just before its own (see DriveStep).
-class DRV_AICarController : public eng::Component {
+class DRV_AICarController final : public eng::Component {
 public:
     using onDRVAISpawned = std::function<void(DRV_AICarController* DRVAI)>;
     using onDRVAIDestroyed = std::function<void(DRV_AICarController* DRVAI)>;

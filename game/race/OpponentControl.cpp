@@ -50,6 +50,7 @@ enum class Side { Front, Left, Right };
 
 void OpponentControl::OnCreate()
 {
+    waypointDriver = {};
     stats = GetComponent<Statistics>();
     drv_controller = GetComponent<DRV_CarControllerV3>();
     if (DRV_CarControllerV3* car = drv_controller.Get()) car->externalController = true;
@@ -198,9 +199,8 @@ void OpponentControl::FixedUpdate()
 {
     // The waypoint driver writes the same pedals: it goes first, so what Navigate writes below is
     // what the vehicle keeps this step.
-    if (auto* waypointDriver = GetComponent<DRV_AICarController>();
-        waypointDriver && waypointDriver->started() && waypointDriver->isActiveAndEnabled()) {
-        waypointDriver->DriveStep();
+    if (DRV_AICarController* driver = WaypointDriver(); driver && driver->started() && driver->isActiveAndEnabled()) {
+        driver->DriveStep();
     }
     if (stats) Navigate();
 }
@@ -431,8 +431,14 @@ bool OpponentControl::WaypointDriverBacksOut(const DRV_CarControllerV3& car) con
     // by this behaviour, whose throttle the reversed pedals turn into braking, the car would stay
     // pinned where it got stuck until it is respawned.
     if (car.direction != -1) return false;
-    const auto* waypointDriver = GetComponent<DRV_AICarController>();
-    return waypointDriver && waypointDriver->started() && waypointDriver->isActiveAndEnabled();
+    const DRV_AICarController* driver = WaypointDriver();
+    return driver && driver->started() && driver->isActiveAndEnabled();
+}
+
+DRV_AICarController* OpponentControl::WaypointDriver() const
+{
+    if (!waypointDriver) waypointDriver = GetComponent<DRV_AICarController>();
+    return waypointDriver.Get();
 }
 
 eng::Rigidbody* OpponentControl::Body() const

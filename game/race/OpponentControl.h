@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
+#include "game/ai/DRV_AICarController.h"
 #include "game/common/AiDifficulty.h"
 #include "game/race/Statistics.h"
 #include "game/vehicle/DRV_CarControllerV3.h"
@@ -143,9 +144,13 @@ private:
     void TryOvertake(eng::Object& other);
     /// Whether the vehicle's DRV_AICarController is backing it out of a stuck position.
     bool WaypointDriverBacksOut(const DRV_CarControllerV3& car) const;
+    /// The vehicle's DRV_AICarController, if it has one: looked up until found, then held.
+    DRV_AICarController* WaypointDriver() const;
     eng::Rigidbody* Body() const;
     /// What a ray hit counts as: the object of its body (the whole car) when it has one.
     static eng::Object& HitObject(const eng::Collider& collider);
 
     int ignoreLayer = -1;   // the layer the sensors pass over, looked up by name until found
+    // Asked for every physics step; a copy finds its own again (cleared when it is created).
+    mutable eng::Handle<DRV_AICarController> waypointDriver;
 };

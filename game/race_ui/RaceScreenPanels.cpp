@@ -117,6 +117,10 @@ void RaceScreenBuilder::ResultsPanel(eng::Object& area)
     eng::Object& table = Node(world, *card, "ResultsTable", kTopLeft, {0, -172}, {kWidth, kTable});
     fit.AddUpright(*table.GetComponent<eng::RectTransform>(), {kTopLeft, {0, -172}, {kUprightWidth, kUprightTable}});
     screen.raceResultsPanel = &table;
+    // A race of fewer racers than rows gets a shorter card.
+    fit.listCard = card->GetComponent<eng::RectTransform>();
+    fit.listRows = &table;
+    fit.listRowPitch = {kRowHeight, kUprightRow};
     for (std::size_t a = 0; a < kListRows; ++a) {
         const float row = static_cast<float>(a);
         eng::Object& line = Node(world, table, fmt::format("Row {}", a + 1), kTopLeft, {24, -kRowHeight * row},

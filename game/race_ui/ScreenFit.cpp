@@ -8,6 +8,20 @@
 void ScreenFit::LateUpdate()
 {
     if (const auto* ui = world().GetSubsystem<eng::Ui>()) Fit(ui->screenSize());
+    FitListCard();
+}
+
+void ScreenFit::FitListCard()
+{
+    eng::RectTransform* card = listCard.Get();
+    const eng::Object* rows = listRows.Get();
+    if (!card || !rows || !card->object().activeInHierarchy()) return;
+    std::size_t hidden = 0;
+    for (std::size_t k = 0; k < rows->childCount(); ++k) hidden += rows->child(k)->activeSelf() ? 0 : 1;
+    // Every row hidden: nothing listed yet, the card keeps its size.
+    if (hidden == rows->childCount()) hidden = 0;
+    const float pitch = fitted.y > fitted.x ? listRowPitch.y : listRowPitch.x;
+    card->sizeDelta.y = listFullHeight - pitch * static_cast<float>(hidden);
 }
 
 void ScreenFit::Fit(glm::vec2 screenSize)
@@ -34,6 +48,7 @@ void ScreenFit::Fit(glm::vec2 screenSize)
         rect->Place(p.anchor, p.position, p.size);
         rect->object().SetActive(p.shown);
     }
+    if (const eng::RectTransform* card = listCard.Get()) listFullHeight = card->sizeDelta.y;
     const float room = canvas.x - 2.0f * margin.x;
     for (const auto& handle : dialogs) {
         eng::RectTransform* dialog = handle.Get();

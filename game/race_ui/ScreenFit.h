@@ -35,6 +35,11 @@ public:
     std::vector<eng::Handle<eng::RectTransform>> safeAreas;
     std::vector<eng::Handle<eng::RectTransform>> dialogs;   // scaled down to the safe width
     std::vector<Upright> uprights;                           // widgets laid out anew on a portrait screen
+    // A card holding a list (the results): it gives back the height of the rows it hides. Its
+    // full height is the one its placement gives it at each fit, so it has an upright one.
+    eng::Handle<eng::RectTransform> listCard;
+    eng::Handle<eng::Object> listRows;        // the rows are its children
+    glm::vec2 listRowPitch{0.0f, 0.0f};       // canvas units a row takes: sideways, upright
     eng::Handle<eng::RectTransform> gauge;
     float gaugeLift = 0.0f;    // canvas units the gauge rises on a portrait screen
     float gaugeScale = 1.0f;   // its size there
@@ -49,5 +54,8 @@ protected:
     void LateUpdate() override;
 
 private:
+    void FitListCard();
+
     glm::vec2 fitted{0.0f, 0.0f};
+    float listFullHeight = 0.0f;   // the list card's height with every row shown
 };

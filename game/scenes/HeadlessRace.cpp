@@ -229,6 +229,9 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     world.Step(1, kFrame);   // the race manager spawns the grid on its first frame
     RaceManager* race = RaceManager::instance;
     if (!race) return SetupError(setup.track, "the track has no race manager");
+    // Nobody watches a headless race: no ghost car copies the player's after its laps, to be
+    // simulated for the rest of the race with nothing to show it.
+    race->enableGhostVehicle = false;
     if (!HandPlayerToComputer(world)) return SetupError(setup.track, "no player car on the grid");
     outcome.laps = race->totalLaps;
     outcome.opponents = race->totalRacers - 1;

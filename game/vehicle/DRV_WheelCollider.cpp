@@ -483,6 +483,17 @@ void DRV_WheelCollider::Update()
     AlignModel(*car, world().time().deltaTime());
 }
 
+namespace {
+bool CarriesParts(const eng::Object& node)
+{
+    if (node.componentCount() > 0) return true;
+    for (std::size_t k = 0; k < node.childCount(); ++k) {
+        if (CarriesParts(*node.child(k))) return true;
+    }
+    return false;
+}
+} // namespace
+
 void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
 {
     eng::Object* model = wheelModel.Get();
@@ -504,8 +515,12 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
     }
     compression = Lerp(compression, target, 50.0f * deltaTime);
     wheelRotation = eng::Repeat(wheelRotation + wheel->rpm() * 6.0f * deltaTime, 360.0f);
-    model->transform().SetPositionAndRotation(mount.position() + up * (compression - 1.0f) * travel,
-                                              mount.rotation() * eng::Euler(wheelRotation, wheel->steerAngle, 0.0f));
+    // A bare model, nothing on it or below it (the race headless builds no looks), has nothing its
+    // pose would show or move: it keeps the figures above and is posed once something hangs on it.
+    if (CarriesParts(*model)) {
+        model->transform().SetPositionAndRotation(mount.position() + up * (compression - 1.0f) * travel,
+                                                  mount.rotation() * eng::Euler(wheelRotation, wheel->steerAngle, 0.0f));
+    }
     const eng::Quat cambered = eng::AngleAxis(mount.localPosition().x > 0.0f ? camber : -camber, eng::Forward);
     if (mount.localRotation() != cambered) mount.SetLocalRotation(cambered);
 }

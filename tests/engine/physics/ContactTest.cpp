@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,26 @@ TEST_F(ContactTest, StaysArriveEveryStepWhileInside)
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines.front(), "Zone enter self=Zone other=CarBody body=Car");
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "Zone stay self=Zone other=CarBody body=Car");
+}
+
+// Overrides no contact hook at all.
+class Bystander final : public eng::Component {};
+
+TEST_F(ContactTest, ComponentsWithoutContactHooksLeaveTheOthersTheirEveryStay)
+{
+    eng::Object& zone = StaticBox("Zone", {0, 1, 0}, {10, 4, 10}, true);
+    zone.AddComponent<Bystander>();
+    zone.AddComponent<Recorder>(&journal, true);
+    zone.AddComponent<Bystander>();
+    eng::Rigidbody& car = Car("Car", {0, 1, 0});
+    car.useGravity = false;
+    Steps(5);
+    zone.AddComponent<Recorder>(&journal, true);   // comes in late, after the others were passed by
+    Steps(5);
+    const Journal lines = Lines("Zone ");
+    ASSERT_EQ(lines.size(), 15u) << "10 steps for the first recorder, the last 5 for the second";
+    EXPECT_EQ(lines.front(), "Zone enter self=Zone other=CarBody body=Car");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone stay self=Zone other=CarBody body=Car"), 14);
 }
 
 TEST_F(ContactTest, ChildTriggerOfABodyReportsToTheBodyAndTheOtherSide)

@@ -2,6 +2,9 @@
 // on the screen, none over another or over the driving controls, and every dialog whole.
 #include "RaceScreenWorld.h"
 
+#include "game/vehicle/DRV.h"
+#include "game/vehicle/DRV_Settings.h"
+
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -43,6 +46,25 @@ bool Overlap(const Box& a, const Box& b)
 
 std::string Describe(const Box& b) { return fmt::format("{} [{:.0f},{:.0f} - {:.0f},{:.0f}]", b.name, b.min.x, b.min.y, b.max.x, b.max.y); }
 
+// The HUD's cards shown: the place, the lap, the pause button, the minimap, the speed gauge and
+// the standings' rows.
+std::vector<Box> HudCards(eng::World& world)
+{
+    std::vector<Box> hud;
+    const eng::Object* canvas = world.Find("RaceScreen");
+    if (!canvas) return hud;
+    for (const eng::Object* o : canvas->Descendants()) {
+        if (!o->activeInHierarchy()) continue;
+        const std::string& n = o->name();
+        const bool row = n.rfind("Row ", 0) == 0 && o->parent()->name() == "Standings";
+        if (row || n == "PlaceCard" || n == "LapCard" || n == "PauseButton" || n == "MinimapFrame" || n == "Dial" ||
+            n == "NitroTrack" || n == "NitroIcon") {
+            hud.push_back(BoxOf(*o));
+        }
+    }
+    return hud;
+}
+
 struct ScreenCase {
     const char* name;
     glm::ivec2 size;
@@ -58,18 +80,8 @@ TEST_P(RaceScreenLayoutTest, HudCardsStayOnScreenApartAndClearOfTheDrivingContro
     race.Step(3);
     eng::World& world = race.world();
 
-    std::vector<Box> hud;
-    eng::Object* canvas = world.Find("RaceScreen");
-    ASSERT_NE(canvas, nullptr);
-    for (const eng::Object* o : canvas->Descendants()) {
-        if (!o->activeInHierarchy()) continue;
-        const std::string& n = o->name();
-        const bool row = n.rfind("Row ", 0) == 0 && o->parent()->name() == "Standings";
-        if (row || n == "PlaceCard" || n == "LapCard" || n == "PauseButton" || n == "MinimapFrame" || n == "Dial" ||
-            n == "NitroTrack" || n == "NitroIcon") {
-            hud.push_back(BoxOf(*o));
-        }
-    }
+    ASSERT_NE(world.Find("RaceScreen"), nullptr);
+    const std::vector<Box> hud = HudCards(world);
     ASSERT_GE(hud.size(), 17u) << "ten standings rows and seven cards";
     for (const Box& b : hud) {
         EXPECT_GE(b.min.x, 0.0f) << Describe(b);
@@ -132,35 +144,78 @@ TEST_P(RaceScreenLayoutTest, EveryDialogFitsWhole)
     }
 }
 
-TEST_P(RaceScreenLayoutTest, DrivingControlsStayOnScreenAndApart)
+TEST_P(RaceScreenLayoutTest, DrivingControlsOfEverySteeringModeStayOnScreenApartAndClearOfTheHud)
+{
+    using Mode = DRV_Settings::MobileController;
+    const glm::vec2 screen = GetParam().size;
+    // Ridgeback's first car has nitro: the wheel brings a nitro button of its own.
+    RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 9, GetParam().size}, "Ridgeback");
+    ASSERT_TRUE(race.StepToGo());
+    const eng::Object* controls = race.world().Find("DRV_MobileButtons");
+    ASSERT_NE(controls, nullptr);
+    for (const Mode mode : {Mode::TouchScreen, Mode::SteeringWheel, Mode::Joystick, Mode::Gyro}) {
+        DRV::SetMobileController(race.world(), mode);
+        race.Step(3);
+        const std::string name(eng::EnumNames<Mode>::names[static_cast<std::size_t>(mode)]);
+        // The controls the thumbs press: whatever takes a touch, short of a whole-screen panel.
+        std::vector<Box> pressed;
+        for (const eng::Object* o : controls->Descendants()) {
+            const auto* graphic = o->GetComponent<eng::Graphic>();
+            if (!o->activeInHierarchy() || !graphic || !graphic->isActiveAndEnabled() || !graphic->raycastTarget) continue;
+            const Box control = BoxOf(*o);
+            const glm::vec2 extent = control.max - control.min;
+            if (extent.x * extent.y < 0.25f * screen.x * screen.y) pressed.push_back(control);
+        }
+        // Steering (none for tilt), nitro, gas, brake, handbrake, view and respawn.
+        ASSERT_GE(pressed.size(), mode == Mode::Gyro ? 6u : 7u) << name;
+        for (const Box& b : pressed) {
+            EXPECT_GE(b.min.x, 0.0f) << name << " " << Describe(b);
+            EXPECT_GE(b.min.y, 0.0f) << name << " " << Describe(b);
+            EXPECT_LE(b.max.x, screen.x) << name << " " << Describe(b);
+            EXPECT_LE(b.max.y, screen.y) << name << " " << Describe(b);
+        }
+        for (std::size_t i = 0; i < pressed.size(); ++i) {
+            for (std::size_t j = i + 1; j < pressed.size(); ++j) {
+                EXPECT_FALSE(Overlap(pressed[i], pressed[j])) << name << ": " << Describe(pressed[i]) << " covers " << Describe(pressed[j]);
+            }
+        }
+        for (const Box& card : HudCards(race.world())) {
+            for (const Box& b : pressed) EXPECT_FALSE(Overlap(card, b)) << name << ": " << Describe(card) << " covers " << Describe(b);
+        }
+    }
+}
+
+TEST_P(RaceScreenLayoutTest, TheResultsCardFitsTheRacersItLists)
 {
     const glm::vec2 screen = GetParam().size;
     RaceScreenWorld race(RaceSetup{RaceType::Circuit, 1, 3, GetParam().size});
     ASSERT_TRUE(race.StepToGo());
+    eng::Object* panels = race.world().Find("RaceScreenPanels");
+    ASSERT_NE(panels, nullptr);
+    eng::Object* card = panels->Find("SafeArea/RaceCompletePanel/Dialog");
+    ASSERT_NE(card, nullptr);
+    const eng::Object* table = card->Find("ResultsTable");
+    const eng::Object* footer = card->Find("Footer");
+    ASSERT_TRUE(table && footer);
+    race.race().EndRace(race.player().rank);
+    ASSERT_TRUE(race.StepUntil([&] { return race.state() == RaceState::Complete; }, 5.0f));
     race.Step(3);
-    const eng::Object* controls = race.world().Find("DRV_MobileButtons");
-    ASSERT_NE(controls, nullptr);
-    // The controls the thumbs press: whatever takes a touch, short of a whole-screen panel.
-    std::vector<Box> pressed;
-    for (const eng::Object* o : controls->Descendants()) {
-        const auto* graphic = o->GetComponent<eng::Graphic>();
-        if (!o->activeInHierarchy() || !graphic || !graphic->isActiveAndEnabled() || !graphic->raycastTarget) continue;
-        const Box control = BoxOf(*o);
-        const glm::vec2 extent = control.max - control.min;
-        if (extent.x * extent.y < 0.25f * screen.x * screen.y) pressed.push_back(control);
+
+    std::vector<Box> rows;
+    for (std::size_t k = 0; k < table->childCount(); ++k) {
+        if (table->child(k)->activeSelf()) rows.push_back(BoxOf(*table->child(k)));
     }
-    ASSERT_GE(pressed.size(), 6u) << "left, right, gas, brake, handbrake, view and respawn";
-    for (const Box& b : pressed) {
-        EXPECT_GE(b.min.x, 0.0f) << Describe(b);
-        EXPECT_GE(b.min.y, 0.0f) << Describe(b);
-        EXPECT_LE(b.max.x, screen.x) << Describe(b);
-        EXPECT_LE(b.max.y, screen.y) << Describe(b);
-    }
-    for (std::size_t i = 0; i < pressed.size(); ++i) {
-        for (std::size_t j = i + 1; j < pressed.size(); ++j) {
-            EXPECT_FALSE(Overlap(pressed[i], pressed[j])) << Describe(pressed[i]) << " covers " << Describe(pressed[j]);
-        }
-    }
+    ASSERT_EQ(rows.size(), 4u) << "the player and three opponents";
+    const Box whole = BoxOf(*card), below = BoxOf(*footer);
+    // Pixels of the card per row of the table: the card is no taller than its rows need.
+    const float pitch = rows[0].min.y - rows[1].min.y;
+    EXPECT_GE(rows.back().min.y, below.max.y) << "the last row above the place and the buttons";
+    EXPECT_LT(rows.back().min.y - below.max.y, pitch) << "and no empty rows between";
+    EXPECT_GE(whole.min.x, 0.0f) << Describe(whole);
+    EXPECT_GE(whole.min.y, 0.0f) << Describe(whole);
+    EXPECT_LE(whole.max.x, screen.x) << Describe(whole);
+    EXPECT_LE(whole.max.y, screen.y) << Describe(whole);
+    EXPECT_GE(below.min.y, whole.min.y) << "the buttons on the card";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RaceScreenLayoutTest,

@@ -149,6 +149,22 @@ TEST(HeadlessRaceTest, TheSameSeedGivesTheSameRaceAndAnotherSeedAnother)
     EXPECT_TRUE(differs) << Describe(first) << "\n" << Describe(different);
 }
 
+TEST(HeadlessRaceTest, NoGhostCarFollowsThePlayersLapsWhereNobodyWatches)
+{
+    HeadlessRaceSetup setup = ShortRace(RaceType::Circuit, 1, AiDifficulty::Hard, 1);
+    setup.laps = 2;
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    int framesWithAGhost = 0;
+    const eng::Result<HeadlessRaceOutcome> outcome = RunHeadlessRace(Assets(), *store, setup, [&](eng::World& world) {
+        if (world.Find("Ghost")) ++framesWithAGhost;
+    });
+    ASSERT_TRUE(outcome.ok()) << outcome.error().ToString();
+    const auto player = std::find_if(outcome->results.begin(), outcome->results.end(), [](const RacerResult& r) { return r.player; });
+    ASSERT_NE(player, outcome->results.end());
+    EXPECT_FALSE(player->bestLap.empty()) << "the player completed a lap, after which a watched race makes a ghost";
+    EXPECT_EQ(framesWithAGhost, 0);
+}
+
 TEST(HeadlessRaceTest, HardOpponentsFinishClearlyAheadOfEasyOnesOverSeveralRaces)
 {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {

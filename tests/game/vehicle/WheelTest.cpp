@@ -204,6 +204,28 @@ TEST_F(WheelTest, AWheelWithoutItsModelIsReportedAndDisabled)
     EXPECT_FALSE(wheel.enabled());
 }
 
+class WheelModelTest : public WheelTest, public ::testing::WithParamInterface<bool> {};
+// Stands for what the looks hang on a wheel's model (its mesh renderer among them).
+class TyreLook final : public eng::Component {};
+
+TEST_P(WheelModelTest, TheModelFollowsItsWheelOnceSomethingHangsOnIt)
+{
+    const bool dressed = GetParam();
+    DRV_CarControllerV3& car = Spawn("Hatchback", eng::Zero, 0.0f);
+    DRV_WheelCollider& wheel = *car.FrontLeftWheelCollider.Get();
+    Step();
+    eng::Object& model = *wheel.wheelModel.Get();
+    if (dressed) world().CreateObject("Tyre", model.child(0)).AddComponent<TyreLook>();
+    const eng::Quat before = model.transform().localRotation();   // in the car: the car itself moves
+    for (int i = 0; i < 30; ++i) {
+        car.gasInput = 1.0f;
+        Step();
+    }
+    EXPECT_NE(wheel.wheelRotation, 0.0f) << "the spin is counted either way";
+    EXPECT_EQ(model.transform().localRotation() != before, dressed);
+}
+INSTANTIATE_TEST_SUITE_P(BareAndDressed, WheelModelTest, ::testing::Bool());
+
 TEST_F(WheelTest, SlidingWheelsLayMarksOnTheStripOfTheirGround)
 {
     DRV_CarControllerV3& car = Spawn();
