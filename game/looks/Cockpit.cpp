@@ -62,7 +62,7 @@ void AddCabinInterior(MeshWriter& mesh, int slot, const VehicleShape& shape)
     const std::optional<Cockpit> cockpit = Cockpit::Of(shape);
     if (!cabin || !cockpit) return;
     const float half = 0.97f * cabin->baseHalf;
-    const float floor = cabin->base + 0.02f;
+    const float floor = cabin->base + 0.04f;   // at 2 cm the floor and the painted top fought along the bottom of the hood view
     const Vec3 axes[3] = {eng::Right, eng::Up, eng::Forward};
     // A dark floor over the painted top of the body below the cabin.
     mesh.Box(slot, {0.0f, floor - 0.005f, 0.5f * (cabin->rear + cabin->front)}, axes,

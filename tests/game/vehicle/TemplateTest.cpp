@@ -3,6 +3,7 @@
 #include "game/vehicle/DRV_CarControllerV3.h"
 #include "game/vehicle/VehicleDyno.h"
 #include "game/vehicle/VehicleProvingGround.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,9 @@ TEST(VehicleDynoTest, StifferAntiRollBarsRollLessOnTheCircle)
     ASSERT_TRUE(shipped.roll_deg_per_g.has_value());
     EXPECT_GT(*shipped.roll_deg_per_g, 0.5f) << "the body leans out of the turn";
 
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "stiff_van";
-    std::filesystem::remove_all(folder);
+    // A folder of this test's own: runs beside it in other build trees share the system's temp folder.
+    const eng::test::ScratchDir scratch;
+    const std::filesystem::path folder = scratch / "stiff_van";
     std::filesystem::copy(RACER_ASSETS_DIR, folder, std::filesystem::copy_options::recursive);
     const std::filesystem::path file = folder / "vehicles" / "Van.json";
     nlohmann::json van = nlohmann::json::parse(std::ifstream(file));
@@ -183,7 +185,6 @@ TEST(VehicleDynoTest, StifferAntiRollBarsRollLessOnTheCircle)
     ASSERT_TRUE(VehicleDyno::Circle(eng::Resources(folder), "Van", 1, stiff).ok());
     ASSERT_TRUE(stiff.roll_deg_per_g.has_value());
     EXPECT_LT(*stiff.roll_deg_per_g, 0.6f * *shipped.roll_deg_per_g);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(VehicleDynoTest, TheSameSeedGivesTheSameFiguresBitForBit)
