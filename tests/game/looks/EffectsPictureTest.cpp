@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -56,6 +57,8 @@ protected:
         world = std::make_unique<eng::World>(3);
         renderer = looks_test::AddDrawingRenderer(*world, *window, 2);
         ASSERT_NE(renderer, nullptr);
+        // The software renderer is slow: the frames between the pictures run undrawn.
+        renderer->DrawFrom(std::numeric_limits<double>::infinity());
         world->AddSubsystem<eng::Ui>(*world);
         world->AddSubsystem<eng::ResourceCache>(&Assets());
         eng::AddSimulationServices(*world);
@@ -73,7 +76,9 @@ protected:
 
     eng::Image Shot(std::string_view what)
     {
+        renderer->DrawFrom(0.0);
         world->Step(1);
+        renderer->DrawFrom(std::numeric_limits<double>::infinity());
         eng::Image image;
         EXPECT_TRUE(renderer->Capture(image));
         if (const char* dir = std::getenv("RACER_EFFECTS_SHOTS")) {
