@@ -168,8 +168,8 @@ private:
     std::span<const std::uint32_t> triangles;   // the tile's own list, which outlives the view
 };
 
-// A bounding-volume tree over every triangle of `mesh`, or over one tile's.
-Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
+// The triangles a tree is over: every triangle of `mesh`, or one tile's.
+Tree TreeArrays(const TriangleMesh& mesh, const MeshTile* tile)
 {
     Tree tree;
     if (tile) {
@@ -179,6 +179,13 @@ Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
         whole->addIndexedMesh(PartOf(mesh), PHY_INTEGER);
         tree.arrays = std::move(whole);
     }
+    return tree;
+}
+
+// A bounding-volume tree over every triangle of `mesh`, or over one tile's.
+Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
+{
+    Tree tree = TreeArrays(mesh, tile);
     tree.shape = std::make_unique<btBvhTriangleMeshShape>(tree.arrays.get(), true);
     return tree;
 }
@@ -186,14 +193,7 @@ Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
 // The same from a baked tree; no shape when the bytes do not hold one.
 Tree BakedTree(const TriangleMesh& mesh, const MeshTile* tile, std::span<const std::byte> bytes)
 {
-    Tree tree;
-    if (tile) {
-        tree.arrays = std::make_unique<TileView>(mesh, tile->triangles);
-    } else {
-        auto whole = std::make_unique<btTriangleIndexVertexArray>();
-        whole->addIndexedMesh(PartOf(mesh), PHY_INTEGER);
-        tree.arrays = std::move(whole);
-    }
+    Tree tree = TreeArrays(mesh, tile);
     tree.shape = BakedTreeShape::Make(tree.arrays.get(), bytes);
     return tree;
 }
