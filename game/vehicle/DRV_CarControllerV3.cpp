@@ -733,7 +733,7 @@ void DRV_CarControllerV3::SteerHelper(float dt)
                                       steerHelperAngularVelStrength),
                            eng::ForceMode::VelocityChange);
 
-    const float yaw = transform().eulerAngles().y;
+    const float yaw = eng::EulerYaw(transform().rotation());
     if (std::fabs(oldRotation - yaw) < kSteerHelperMaxYawStep) {
         const float turn = (yaw - oldRotation) * steerHelperLinearVelStrength / 2.0f;
         body.SetVelocity(eng::AngleAxis(turn, eng::Up) * body.velocity());
