@@ -139,14 +139,19 @@ void Statistics::CalculateRaceTimes()
         totalTimeCounter += dt;
         lapDuration += dt;
     }
-    if (lapTimeCounter != shownLapTime) {
-        shownLapTime = lapTimeCounter;
-        currentLapTime = RaceManager::FormatTime(lapTimeCounter);
-    }
-    if (totalTimeCounter != shownTotalTime) {
-        shownTotalTime = totalTimeCounter;
-        totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
-    }
+    shownLapTime = lapTimeCounter;
+    shownTotalTime = totalTimeCounter;
+    timesShown = true;
+}
+
+std::string Statistics::currentLapTime() const
+{
+    return timesShown ? RaceManager::FormatTime(shownLapTime) : std::string();
+}
+
+std::string Statistics::totalRaceTime() const
+{
+    return timesShown ? RaceManager::FormatTime(shownTotalTime) : std::string();
 }
 
 void Statistics::CheckForWrongway(float yaw)
