@@ -32,15 +32,24 @@ bool Overlaps(const OrientedBox& a, const OrientedBox& b)
     const glm::vec3& ha = a.half;
     const glm::vec3& hb = b.half;
 
+    // A box held between the other's three pairs of faces lies inside it: a car well within a
+    // brake zone or a checkpoint needs no edge axes.
+    bool bInsideA = true;
     for (int i = 0; i < 3; ++i) {
         const float rb = hb.x * absR[i][0] + hb.y * absR[i][1] + hb.z * absR[i][2];
-        if (std::fabs(t[i]) > ha[i] + rb) return false;
+        const float gap = std::fabs(t[i]);
+        if (gap > ha[i] + rb) return false;
+        bInsideA = bInsideA && gap + rb <= ha[i];
     }
+    if (bInsideA) return true;
+    bool aInsideB = true;
     for (int j = 0; j < 3; ++j) {
         const float ra = ha.x * absR[0][j] + ha.y * absR[1][j] + ha.z * absR[2][j];
-        const float along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-        if (std::fabs(along) > ra + hb[j]) return false;
+        const float gap = std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]);
+        if (gap > ra + hb[j]) return false;
+        aInsideB = aInsideB && gap + ra <= hb[j];
     }
+    if (aInsideB) return true;
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3;
         const int i2 = (i + 2) % 3;
