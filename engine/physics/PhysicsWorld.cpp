@@ -281,6 +281,7 @@ void Engine::SyncIfStale()
 void Engine::SyncTransforms()
 {
     stale = false;
+    rayBodiesStale = true;
     if (!home) return;
 
     // Bodies that left first: their colliders look for a new owner below.
@@ -326,6 +327,7 @@ void Engine::SyncTransforms()
     retiredMeshes.clear();
     retiredEdges.clear();
     retiredData.clear();
+    rayBodiesStale = true;   // again: a callback during the sync may have queried
 }
 
 std::int32_t Engine::OwnerSlot(const Collider& collider) const
@@ -889,6 +891,7 @@ void PhysicsWorld::Simulate(float dt)
     // Exactly one step of dt: no interpolation, no internal sub-steps.
     engine->dynamics->stepSimulation(dt, 0, dt);
     engine->WriteBack();
+    engine->rayBodiesStale = true;
     engine->GatherContacts();
     engine->DeliverContacts();
 }
