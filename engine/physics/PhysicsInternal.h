@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -408,6 +409,19 @@ struct Engine {
     bool staticsMovedSinceBuild = false;
     float builtRayReach = 0.0f;   // half that diagonal, worked out once per build
     float ShortRayReach() const { return staticsMovedSinceBuild ? 0.0f : builtRayReach; }
+
+    // The bodies' bounds as rays meet them, four side by side so that one test covers four:
+    // copied from the broad phase at the first query after a sync or a step, which are what
+    // move them. In slot order; the bodies' trigger objects apart, as most rays pass through them.
+    struct alignas(16) RayBodyGroup {
+        std::array<float, 4> loX{}, loY{}, loZ{}, hiX{}, hiY{}, hiZ{};
+        std::array<BodyRecord*, 4> body{};
+        std::uint8_t lanes = 0;   // bit i: entry i is there
+    };
+    std::vector<RayBodyGroup> raySolidBodies;
+    std::vector<RayBodyGroup> rayTriggerBodies;
+    bool rayBodiesStale = true;
+    void RefreshRayBodies();
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -221,19 +222,18 @@ struct RayQuery {
 void CastRay(Engine& engine, RayQuery& ray)
 {
     engine.RefreshRayTrees();
-    const glm::vec3 from = ToGlm(ray.from);
-    const glm::vec3 to = ToGlm(ray.to);
+    const ray_tree_detail::Slab slab(ToGlm(ray.from), ToGlm(ray.to));
     float limit = ray.Limit();
     for (const Engine::LayerTriangles& layer : engine.triangleLayers) {
         if (((ray.filter.mask >> layer.layer) & 1u) == 0) continue;
-        layer.tree.Walk(from, to, limit, [&](std::uint32_t k) {
+        layer.tree.Walk(slab, limit, [&](std::uint32_t k) {
             ray.Triangle(layer.triangles[k]);
             limit = ray.Limit();
         });
     }
     for (const Engine::ObjectRays* group : {&engine.solidObjects, &engine.triggerObjects}) {
         if (group == &engine.triggerObjects && !ray.filter.triggers) continue;
-        group->tree.Walk(from, to, limit, [&](std::uint32_t k) {
+        group->tree.Walk(slab, limit, [&](std::uint32_t k) {
             const RayObject& entry = group->objects[k];
             if (!entry.record->inRayTree) return;
             ray.Visit(entry.object);
@@ -250,24 +250,27 @@ void CastRay(Engine& engine, RayQuery& ray)
             }
         }
     }
-    // Bodies are few and move every step: each is met by its bounds.
-    ray_tree_detail::Slab slab{from, glm::vec3(0.0f)};
-    const glm::vec3 span = to - from;
-    for (int i = 0; i < 3; ++i) slab.inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
-    const auto visitByBounds = [&](btCollisionObject* object) {
-        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        float enter = 0.0f;
-        if (!proxy || !slab.Meets(ToGlm(proxy->m_aabbMin), ToGlm(proxy->m_aabbMax), static_cast<float>(ray.Limit()), enter)) {
-            return;
+    // Bodies are few and move every step: each is met by its bounds, four at a time. The ray's
+    // own body and, for a ray that passes through triggers, every trigger set would be turned
+    // away by the filter anyway: they are not visited.
+    engine.RefreshRayBodies();
+    const ray_tree_detail::Lanes lanes(slab);
+    for (const auto* groups : {&engine.raySolidBodies, &engine.rayTriggerBodies}) {
+        const bool triggers = groups == &engine.rayTriggerBodies;
+        if (triggers && !ray.filter.triggers) continue;
+        for (const Engine::RayBodyGroup& group : *groups) {
+            std::array<float, 4> enter;
+            int met = ray_tree_detail::Meets4(group, lanes, limit, enter);
+            while (met != 0) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
+                met &= met - 1;
+                const BodyRecord& body = *group.body[i];
+                // As if each body were met on its own, with the hits found so far.
+                if (enter[i] > limit || !body.component || body.slot == ray.filter.ignoreBody) continue;
+                ray.Visit(triggers ? body.triggers.get() : body.body.get());
+                limit = ray.Limit();
+            }
         }
-        ray.Visit(object);
-    };
-    // The ray's own body and, for a ray that passes through triggers, every trigger set would be
-    // turned away by the filter anyway: their bounds are not worth testing.
-    for (const auto& body : engine.bodies) {
-        if (!body || !body->component || body->slot == ray.filter.ignoreBody) continue;
-        if (body->inWorld) visitByBounds(body->body.get());
-        if (body->triggersInWorld && ray.filter.triggers) visitByBounds(body->triggers.get());
     }
 }
 
@@ -445,6 +448,35 @@ void Engine::RefreshRayTrees()
     if (objectRaysStale) BuildObjectRays();
     staticsMovedSinceBuild = !looseTriangleStatics.empty() || !looseObjectStatics.empty();
     builtRayReach = HalfDiagonal(triangleBoundsLo, triangleBoundsHi, objectBoundsLo, objectBoundsHi);
+}
+
+void Engine::RefreshRayBodies()
+{
+    if (!rayBodiesStale) return;
+    rayBodiesStale = false;
+    raySolidBodies.clear();
+    rayTriggerBodies.clear();
+    const auto add = [](std::vector<RayBodyGroup>& groups, BodyRecord& body, const btCollisionObject& object) {
+        const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+        if (!proxy) return;
+        if (groups.empty() || groups.back().lanes == 0xF) groups.emplace_back();
+        RayBodyGroup& group = groups.back();
+        const auto lane = static_cast<std::size_t>(std::popcount(group.lanes));
+        group.loX[lane] = proxy->m_aabbMin.x();
+        group.loY[lane] = proxy->m_aabbMin.y();
+        group.loZ[lane] = proxy->m_aabbMin.z();
+        group.hiX[lane] = proxy->m_aabbMax.x();
+        group.hiY[lane] = proxy->m_aabbMax.y();
+        group.hiZ[lane] = proxy->m_aabbMax.z();
+        group.body[lane] = &body;
+        group.lanes = static_cast<std::uint8_t>(group.lanes | 1u << lane);
+    };
+    for (const auto& owned : bodies) {
+        BodyRecord* body = owned.get();
+        if (!body || !body->component) continue;
+        if (body->inWorld) add(raySolidBodies, *body, *body->body);
+        if (body->triggersInWorld) add(rayTriggerBodies, *body, *body->triggers);
+    }
 }
 
 namespace {
@@ -647,8 +679,11 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
     const float length = Reach(*engine, origin, maxDistance);
     std::vector<physics_detail::QueryHit> hits;
     engine->RayAll(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore), hits);
+    // Ties go as they do for the nearest hit, so that the order the trees hand hits out in never shows.
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-        return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->serial < b.collider->serial;
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        if (a.collider->serial != b.collider->serial) return a.collider->serial < b.collider->serial;
+        return a.part < b.part;
     });
     out.reserve(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
