@@ -211,7 +211,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     RegisterGameComponents();
 
     eng::World world(setup.seed);
-    if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory);
+    if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory, setup.builtBakes);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);
