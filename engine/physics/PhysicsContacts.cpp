@@ -346,12 +346,27 @@ void Engine::AnnounceStart(const ContactPair& pair)
 
 // ---------------------------------------------------------------- delivery
 
+Rigidbody* Engine::AttachedBody(const Collider& collider) const
+{
+    // The body the last sync placed the collider on holds while no body came or went and the
+    // collider has not moved (nor been moved to another parent) since; otherwise, or for a
+    // collider not placed, the hierarchy is asked again.
+    if (ownersStale || collider.link.engine != this || collider.transform().hasChanged()) {
+        return collider.attachedRigidbody();
+    }
+    const ColliderRecord* record = colliders[static_cast<std::size_t>(collider.link.slot)].get();
+    if (!record || record->component != &collider || !record->placed) return collider.attachedRigidbody();
+    if (record->body < 0) return nullptr;
+    const BodyRecord* body = bodies[static_cast<std::size_t>(record->body)].get();
+    return body && body->component ? body->component : collider.attachedRigidbody();
+}
+
 void Engine::DeliverTrigger(EventKind kind, Collider& self, Collider& other, bool skipDestroying)
 {
     const Handle<Collider> selfHandle(&self);
     const Handle<Collider> otherHandle(&other);
     Object& own = self.object();
-    Rigidbody* body = self.attachedRigidbody();
+    Rigidbody* body = AttachedBody(self);
     const Handle<Object> bodyObject(body && &body->object() != &own ? &body->object() : nullptr);
     const TriggerContact contact{self, other};
     if (!(skipDestroying && own.isDestroying())) Send(kind, own, contact);
