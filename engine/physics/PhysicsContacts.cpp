@@ -212,9 +212,10 @@ glm::vec3 VelocityAt(const Engine& engine, const ColliderRecord& collider, glm::
     return body->preLinear + glm::cross(body->preAngular, point - body->preCom);
 }
 
-ContactEvent EventOf(EventKind kind, const ContactPair& pair)
+// Filled in place: a whole event built on the stack and then copied stalls on its own stores.
+ContactEvent& AddEvent(std::vector<ContactEvent>& events, EventKind kind, const ContactPair& pair)
 {
-    ContactEvent e;
+    ContactEvent& e = events.emplace_back();
     e.kind = kind;
     e.key = pair.key;
     e.a = Handle<Collider>(pair.a->component);
@@ -252,7 +253,7 @@ void Engine::CollectTouches()
             if (!c0 || !c1 || c0 == c1 || !c0->component || !c1->component) continue;
             // Solids report contact within Bullet's contact margin, which keeps a resting pair
             // from flickering in and out.
-            Touch touch;
+            Touch& touch = touches.emplace_back();
             touch.order = order++;
             touch.contact = {ToGlm(point.getPositionWorldOnA()), ToGlm(point.getPositionWorldOnB()),
                              ToGlm(point.m_normalWorldOnB), point.getDistance()};
@@ -266,7 +267,6 @@ void Engine::CollectTouches()
                 touch.contact.normalTowardsA = -touch.contact.normalTowardsA;
             }
             touch.key = KeyOf(touch.a->serial, touch.b->serial);
-            touches.push_back(touch);
         }
     }
     CollectTriggerTouches(order);
@@ -282,14 +282,13 @@ void Engine::GroupTouches()
     for (std::size_t i = 0; i < touches.size();) {
         std::size_t end = i;
         while (end < touches.size() && touches[end].key == touches[i].key) ++end;
-        ContactPair pair;
+        ContactPair& pair = current.emplace_back();
         pair.key = touches[i].key;
         pair.a = touches[i].a;
         pair.b = touches[i].b;
         pair.trigger = touches[i].trigger;
         pair.firstTouch = static_cast<std::uint32_t>(i);
         pair.touchCount = static_cast<std::uint32_t>(end - i);
-        current.push_back(pair);
         i = end;
     }
 }
@@ -312,7 +311,7 @@ void Engine::CompareWithLastStep()
                 AnnounceStart(now);
             } else {
                 now.announced = true;
-                if (now.trigger) events.push_back(EventOf(EventKind::Stay, now));
+                if (now.trigger) AddEvent(events, EventKind::Stay, now);
             }
         }
     }
@@ -320,16 +319,16 @@ void Engine::CompareWithLastStep()
 
 void Engine::AnnounceEnd(const ContactPair& pair)
 {
-    if (pair.trigger && pair.announced) events.push_back(EventOf(EventKind::Exit, pair));
+    if (pair.trigger && pair.announced) AddEvent(events, EventKind::Exit, pair);
 }
 
 void Engine::AnnounceStart(const ContactPair& pair)
 {
     if (pair.trigger) {
-        events.push_back(EventOf(EventKind::Enter, pair));
+        AddEvent(events, EventKind::Enter, pair);
         return;
     }
-    ContactEvent e = EventOf(EventKind::Collision, pair);
+    ContactEvent& e = AddEvent(events, EventKind::Collision, pair);
     e.firstPoint = static_cast<std::uint32_t>(points.size());
     e.pointCount = pair.touchCount;
     for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
@@ -343,17 +342,31 @@ void Engine::AnnounceStart(const ContactPair& pair)
     const RawContact& first = touches[pair.firstTouch].contact;
     const glm::vec3 at = 0.5f * (first.pointOnA + first.pointOnB);
     e.relativeVelocity = VelocityAt(*this, *pair.b, at) - VelocityAt(*this, *pair.a, at);
-    events.push_back(e);
 }
 
 // ---------------------------------------------------------------- delivery
+
+Rigidbody* Engine::AttachedBody(const Collider& collider) const
+{
+    // The body the last sync placed the collider on holds while no body came or went and the
+    // collider has not moved (nor been moved to another parent) since; otherwise, or for a
+    // collider not placed, the hierarchy is asked again.
+    if (ownersStale || collider.link.engine != this || collider.transform().hasChanged()) {
+        return collider.attachedRigidbody();
+    }
+    const ColliderRecord* record = colliders[static_cast<std::size_t>(collider.link.slot)].get();
+    if (!record || record->component != &collider || !record->placed) return collider.attachedRigidbody();
+    if (record->body < 0) return nullptr;
+    const BodyRecord* body = bodies[static_cast<std::size_t>(record->body)].get();
+    return body && body->component ? body->component : collider.attachedRigidbody();
+}
 
 void Engine::DeliverTrigger(EventKind kind, Collider& self, Collider& other, bool skipDestroying)
 {
     const Handle<Collider> selfHandle(&self);
     const Handle<Collider> otherHandle(&other);
     Object& own = self.object();
-    Rigidbody* body = self.attachedRigidbody();
+    Rigidbody* body = AttachedBody(self);
     const Handle<Object> bodyObject(body && &body->object() != &own ? &body->object() : nullptr);
     const TriggerContact contact{self, other};
     if (!(skipDestroying && own.isDestroying())) Send(kind, own, contact);

@@ -340,6 +340,8 @@ struct Engine {
     void CleanPairsOf(btCollisionObject* object);
     void FollowBody(BodyRecord& record);
     void EndPairsOf(std::uint32_t serial, bool notify);
+    // What collider.attachedRigidbody() answers, from the records where they are known to hold.
+    Rigidbody* AttachedBody(const Collider& collider) const;
     void DeliverTrigger(EventKind kind, Collider& self, Collider& other, bool skipDestroying);
     void DeliverCollision(Collider& self, Collider& other, glm::vec3 relativeVelocity,
                           std::span<const ContactPoint> points);

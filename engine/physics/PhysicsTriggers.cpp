@@ -64,8 +64,11 @@ glm::mat3 AxesOf(const btTransform& pose)
 
 OrientedBox BoxOf(const Leaf& leaf)
 {
+    // As getHalfExtentsWithMargin, asking for the margin once.
     const auto* box = static_cast<const btBoxShape*>(leaf.shape);
-    return {ToGlm(leaf.pose.getOrigin()), AxesOf(leaf.pose), ToGlm(box->getHalfExtentsWithMargin())};
+    const btScalar margin = box->getMargin();
+    const btVector3 half = box->getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+    return {ToGlm(leaf.pose.getOrigin()), AxesOf(leaf.pose), ToGlm(half)};
 }
 
 Ball BallOf(const Leaf& leaf)
@@ -138,14 +141,13 @@ void Engine::CollectTriggerTouches(std::uint32_t& order)
                     overlap = BulletOverlap(*dispatcher, info, *objectA, a, *objectB, b);
                 }
                 if (!overlap) return;
-                Touch touch;
+                Touch& touch = touches.emplace_back();
                 touch.order = order++;
                 touch.trigger = true;
                 const bool inOrder = a.record->serial < b.record->serial;
                 touch.a = inOrder ? a.record : b.record;
                 touch.b = inOrder ? b.record : a.record;
                 touch.key = (static_cast<std::uint64_t>(touch.a->serial) << 32) | touch.b->serial;
-                touches.push_back(touch);
             });
         });
     }

@@ -200,6 +200,51 @@ TEST_F(ContactTest, ATurnedGateHoldsOnlyWhatItsBoxHolds)
     EXPECT_EQ(journal, (Journal{"Gate enter self=Gate other=CarBody body=Car"}));
 }
 
+enum class Regroup { UnderAnotherBody, OwnBody };
+struct RegroupCase {
+    const char* name;
+    Regroup how;
+    Journal secondZoneHeard;   // by the bodies' objects, of the second zone's enter
+};
+
+class RegroupTest : public ContactTest, public ::testing::WithParamInterface<RegroupCase> {};
+
+TEST_P(RegroupTest, AColliderRegroupedByAnEarlierHandlerReportsToTheBodyItIsOnNow)
+{
+    // Two zones hold the car from the first step; the first zone's handler runs first and
+    // regroups the car's box before the second zone's enter is delivered.
+    eng::Object& first = StaticBox("Zone1", {0, 1, 0}, {10, 4, 10}, true);
+    StaticBox("Zone2", {0, 1, 0}, {12, 4, 12}, true);
+    eng::Rigidbody& car = Car("Car", {0, 1, 0});
+    car.useGravity = false;
+    eng::Object& trailer = world.CreateObject("Trailer");
+    trailer.AddComponent<eng::Rigidbody>().useGravity = false;
+    eng::Object& box = *car.object().child(0);
+    car.object().AddComponent<Recorder>(&journal);
+    trailer.AddComponent<Recorder>(&journal);
+    auto& log = first.AddComponent<Recorder>(&journal);
+    log.onEnter = [&](const eng::TriggerContact&) {
+        if (GetParam().how == Regroup::UnderAnotherBody) {
+            box.SetParent(&trailer);
+        } else {
+            box.AddComponent<eng::Rigidbody>().useGravity = false;
+        }
+    };
+    Steps(1);
+    Journal heard;
+    for (const std::string& line : journal) {
+        if (line.find("other=Zone2") != std::string::npos && line.rfind("CarBody ", 0) != 0) heard.push_back(line);
+    }
+    EXPECT_EQ(heard, GetParam().secondZoneHeard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RegroupTest,
+    ::testing::Values(RegroupCase{"UnderAnotherBody", Regroup::UnderAnotherBody,
+                                  {"Trailer enter self=CarBody other=Zone2 body=-"}},
+                      RegroupCase{"OwnBody", Regroup::OwnBody, {}}),
+    [](const auto& named) { return std::string(named.param.name); });
+
 enum class TriggerShape { Box, Sphere, Capsule, Hull };
 struct ShapeCase {
     const char* name;
