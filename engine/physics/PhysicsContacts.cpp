@@ -22,11 +22,6 @@ namespace {
 
 ObjectKind KindOf(const btCollisionObject* object) { return static_cast<ObjectKind>(object->getUserIndex()); }
 
-bool IsTriggerObject(const btCollisionObject* object)
-{
-    return (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
-
 // Decides which pairs of Bullet objects are worth a narrow-phase test at all. Layers are
 // checked per collider pair in the narrow phase (a body's colliders may sit on several layers).
 class PairFilter final : public btOverlapFilterCallback {
@@ -169,6 +164,11 @@ std::uint64_t KeyOf(std::uint32_t a, std::uint32_t b) { return (static_cast<std:
 
 std::unique_ptr<btOverlapFilterCallback> MakePairFilter() { return std::make_unique<PairFilter>(); }
 
+bool IsTriggerObject(const btCollisionObject* object)
+{
+    return (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 void InstallContactHooks()
 {
     // Bullet's hooks are process-wide; they hold no state of their own (each reads its world
@@ -245,29 +245,15 @@ void Engine::CollectTouches()
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold->getBody0();
         const btCollisionObject* body1 = manifold->getBody1();
-        // A trigger pair needs one overlapping point, however many the manifold holds: later
-        // points of the same two parts name the same two colliders.
-        bool triggerFound = false;
-        int triggerIndex0 = 0;
-        int triggerIndex1 = 0;
         for (int j = 0; j < manifold->getNumContacts(); ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
-            if (triggerFound && point.m_index0 == triggerIndex0 && point.m_index1 == triggerIndex1) continue;
             ColliderRecord* c0 = ColliderAt(body0, point.m_index0);
             ColliderRecord* c1 = ColliderAt(body1, point.m_index1);
             if (!c0 || !c1 || c0 == c1 || !c0->component || !c1->component) continue;
-            const bool trigger = c0->isTrigger || c1->isTrigger;
-            // Triggers report overlap; solids report contact within Bullet's contact margin,
-            // which keeps a resting pair from flickering in and out.
-            if (trigger && point.getDistance() > 0.0f) continue;
-            if (trigger) {
-                triggerFound = true;
-                triggerIndex0 = point.m_index0;
-                triggerIndex1 = point.m_index1;
-            }
+            // Solids report contact within Bullet's contact margin, which keeps a resting pair
+            // from flickering in and out.
             Touch touch;
             touch.order = order++;
-            touch.trigger = trigger;
             touch.contact = {ToGlm(point.getPositionWorldOnA()), ToGlm(point.getPositionWorldOnB()),
                              ToGlm(point.m_normalWorldOnB), point.getDistance()};
             if (c0->serial < c1->serial) {
@@ -283,7 +269,8 @@ void Engine::CollectTouches()
             touches.push_back(touch);
         }
     }
-    // By pair, and within a pair in the order Bullet gave them.
+    CollectTriggerTouches(order);
+    // By pair, and within a pair in the order they were found.
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });

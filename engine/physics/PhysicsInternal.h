@@ -49,7 +49,12 @@ class DynamicsWorld;
 
 // Contact hooks (PhysicsContacts.cpp).
 std::unique_ptr<btOverlapFilterCallback> MakePairFilter();
+// A trigger collider's Bullet object (a static trigger, or a body's triggers): no contact response.
+bool IsTriggerObject(const btCollisionObject* object);
 void InstallContactHooks();
+// Bullet's narrow phase passes over every pair with a trigger: those are tested exactly, on the
+// poses a step ends with, as contacts are gathered (PhysicsTriggers.cpp).
+void LeaveTriggersOutOfNarrowPhase(btCollisionDispatcher& dispatcher);
 
 glm::vec3 ToGlm(const btVector3& v);
 glm::quat ToGlm(const btQuaternion& q);
@@ -281,6 +286,7 @@ struct Engine {
     void WriteBack();
     void GatherContacts();
     void CollectTouches();
+    void CollectTriggerTouches(std::uint32_t& order);
     void GroupTouches();
     void CompareWithLastStep();
     void AnnounceStart(const ContactPair& pair);

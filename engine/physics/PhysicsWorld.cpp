@@ -162,6 +162,7 @@ Engine::Engine()
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    LeaveTriggersOutOfNarrowPhase(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     pairFilter = MakePairFilter();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
