@@ -383,10 +383,24 @@ struct Engine {
     // moved since is tested on its own until then (loose).
     // Static triangles are kept in one tree per layer, so a ray whose mask leaves a layer out (a
     // probe that ignores the road) never walks that layer's triangles.
+    // The triangles are not copied: the tree's leaves name a mesh and a triangle in it, and a
+    // ray that reaches one reads its corners from the mesh (8 bytes a triangle, not 64).
+    struct RayMesh {
+        ColliderRecord* record = nullptr;
+        const glm::vec3* vertices = nullptr;     // `placed`, or the mesh's own
+        const std::uint32_t* indices = nullptr;  // three corners a triangle
+        std::shared_ptr<const TriangleMesh> data;   // keeps the arrays above alive
+        std::vector<glm::vec3> placed;   // its corners where it stands, for a mesh moved from where it was made
+    };
+    struct RayTriangleRef {
+        std::uint32_t index = 0;   // the triangle's number in its mesh
+        std::uint32_t mesh = 0;    // in the layer's meshes
+    };
     struct LayerTriangles {
         int layer = 0;
         RayTree tree;
-        std::vector<RayTriangle> triangles;   // in the tree's leaf order
+        std::vector<RayMesh> meshes;
+        std::vector<RayTriangleRef> triangles;   // in the tree's leaf order
     };
     std::vector<LayerTriangles> triangleLayers;
     // The other statics, the triggers apart: most rays pass through triggers, and the brake

@@ -180,9 +180,14 @@ struct RayQuery {
         return lastPassed;
     }
 
-    void Triangle(const RayTriangle& t)
+    void Triangle(const Engine::LayerTriangles& layer, std::uint32_t position)
     {
-        if (!Passes(t.record)) return;
+        const Engine::RayTriangleRef ref = layer.triangles[position];
+        const Engine::RayMesh& mesh = layer.meshes[ref.mesh];
+        if (!Passes(mesh.record)) return;
+        const std::uint32_t* corners = mesh.indices + 3 * std::size_t{ref.index};
+        const RayTriangle t = RayTriangle::Make(mesh.vertices[corners[0]], mesh.vertices[corners[1]],
+                                                mesh.vertices[corners[2]], mesh.record, ref.index);
         float fraction = 0.0f;
         glm::vec3 normal(0.0f);
         if (!t.Meets(fromPoint, toPoint, triangleBound, fraction, normal) || !Counts(fraction, t.record, t.index)) return;
@@ -227,7 +232,7 @@ void CastRay(Engine& engine, RayQuery& ray)
     for (const Engine::LayerTriangles& layer : engine.triangleLayers) {
         if (((ray.filter.mask >> layer.layer) & 1u) == 0) continue;
         layer.tree.Walk(slab, limit, [&](std::uint32_t k) {
-            ray.Triangle(layer.triangles[k]);
+            ray.Triangle(layer, k);
             limit = ray.Limit();
         });
     }
@@ -523,33 +528,42 @@ void Engine::BuildTriangleRays()
         byLayer[static_cast<std::size_t>(layer)].push_back(record);
         counts[static_cast<std::size_t>(layer)] += record->meshData->indices.size() / 3;
     }
-    // A triangle where its collider stands, worked out the same way each time it is asked for.
-    const auto triangleOf = [](ColliderRecord& record, std::uint32_t t) {
+    // A mesh where its collider stands: its own corners, or a copy moved there.
+    const auto meshOf = [](ColliderRecord& record) {
+        RayMesh mesh;
+        mesh.record = &record;
+        mesh.data = record.meshData;
         const btCollisionObject& placed = record.tiles.empty() ? *record.staticObject : *record.tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
-        const TriangleMesh& mesh = *record.meshData;
-        const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
-        return RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
-                                 corner(mesh.indices[3 * t + 2]), &record, t);
+        if (!still) {
+            mesh.placed.reserve(mesh.data->vertices.size());
+            for (const glm::vec3& v : mesh.data->vertices) mesh.placed.push_back(ToGlm(pose * Bt(v)));
+        }
+        mesh.vertices = still ? mesh.data->vertices.data() : mesh.placed.data();
+        mesh.indices = mesh.data->indices.data();
+        return mesh;
     };
-    // Layer by layer, the tree first and the triangles after, straight into its leaf order: the
-    // triangles are never held twice, nor beside the boxes the tree is built from.
+    // Layer by layer: the boxes first, then the tree, then its leaves naming the triangles.
     for (std::size_t l = 0; l < byLayer.size(); ++l) {
         if (counts[l] == 0) continue;
         LayerTriangles& group = triangleLayers.emplace_back();
         group.layer = static_cast<int>(l);
         group.tree.Reserve(counts[l]);
-        std::vector<std::uint32_t> firstEntry;   // of each of the layer's records
+        group.meshes.reserve(byLayer[l].size());
+        std::vector<std::uint32_t> firstEntry;   // of each of the layer's meshes
         firstEntry.reserve(byLayer[l].size());
         std::uint32_t entry = 0;
         for (ColliderRecord* record : byLayer[l]) {
+            const RayMesh& mesh = group.meshes.emplace_back(meshOf(*record));
             firstEntry.push_back(entry);
-            const auto count = static_cast<std::uint32_t>(record->meshData->indices.size() / 3);
+            const auto count = static_cast<std::uint32_t>(mesh.data->indices.size() / 3);
             for (std::uint32_t t = 0; t < count; ++t) {
-                const RayTriangle triangle = triangleOf(*record, t);
-                glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
-                glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
+                const glm::vec3 a = mesh.vertices[mesh.indices[3 * t]];
+                const glm::vec3 b = mesh.vertices[mesh.indices[3 * t + 1]];
+                const glm::vec3 c = mesh.vertices[mesh.indices[3 * t + 2]];
+                glm::vec3 lo = glm::min(a, glm::min(b, c));
+                glm::vec3 hi = glm::max(a, glm::max(b, c));
                 triangleBoundsLo = glm::min(triangleBoundsLo, lo);
                 triangleBoundsHi = glm::max(triangleBoundsHi, hi);
                 Pad(lo, hi);
@@ -559,8 +573,8 @@ void Engine::BuildTriangleRays()
         group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
         group.triangles.reserve(counts[l]);
         for (const std::uint32_t k : group.tree.order()) {
-            const auto r = static_cast<std::size_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
-            group.triangles.push_back(triangleOf(*byLayer[l][r], k - firstEntry[r]));
+            const auto r = static_cast<std::uint32_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
+            group.triangles.push_back({k - firstEntry[r], r});
         }
         group.tree.ReleaseOrder();
     }
