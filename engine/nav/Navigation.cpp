@@ -563,7 +563,18 @@ bool Navigation::Plan(NavMeshAgent& agent)
     const float extents[3] = {reach.x, reach.y, reach.z};
     dtPolyRef endRef = 0;
     float end[3] = {0.0f, 0.0f, 0.0f};
-    if (dtStatusFailed(query->findNearestPoly(goal, extents, crowd->filter, &endRef, end)) || endRef == 0) return false;
+    if (seat.hasGoalLookup && seat.goalLookedUpAt == seat.goal && seat.goalLookedUpReach == reach) {
+        endRef = static_cast<dtPolyRef>(seat.goalLookedUpPolygon);
+        dtVcopy(end, &seat.goalLookedUpNearest.x);
+    } else {
+        if (dtStatusFailed(query->findNearestPoly(goal, extents, crowd->filter, &endRef, end))) endRef = 0;
+        seat.hasGoalLookup = true;
+        seat.goalLookedUpAt = seat.goal;
+        seat.goalLookedUpReach = reach;
+        seat.goalLookedUpPolygon = endRef;
+        seat.goalLookedUpNearest = ToVec(end);
+    }
+    if (endRef == 0) return false;
 
     std::vector<dtPolyRef>& polys = crowd->plan;
     int count = 0;
