@@ -190,10 +190,19 @@ Tree MakeTree(const TriangleMesh& mesh, const MeshTile* tile = nullptr)
     return tree;
 }
 
-// The same from a baked tree; no shape when the bytes do not hold one.
-Tree BakedTree(const TriangleMesh& mesh, const MeshTile* tile, std::span<const std::byte> bytes)
+// The bounds Bullet works out for a tree's triangles as it makes the shape: one walk over
+// them for each side of the box, which a baked tree is spared.
+struct LocalBounds {
+    std::array<float, 3> lo{};
+    std::array<float, 3> hi{};
+};
+static_assert(sizeof(LocalBounds) == 24);
+
+// The same from a baked tree and the bounds its shape had; no shape when the bytes do not hold one.
+Tree BakedTree(const TriangleMesh& mesh, const MeshTile* tile, const LocalBounds& bounds, std::span<const std::byte> bytes)
 {
     Tree tree = TreeArrays(mesh, tile);
+    tree.arrays->setPremadeAabb(btVector3(bounds.lo[0], bounds.lo[1], bounds.lo[2]), btVector3(bounds.hi[0], bounds.hi[1], bounds.hi[2]));
     tree.shape = BakedTreeShape::Make(tree.arrays.get(), bytes);
     return tree;
 }
@@ -285,7 +294,7 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
 // --- Baked trees: the edge data and Bullet's trees of every tile, as BuildTrees made them.
 
 // Bumped whenever the layout below, or what BuildTrees makes of the same mesh, changes.
-constexpr std::uint32_t kTreesFormat = 3;
+constexpr std::uint32_t kTreesFormat = 4;
 
 BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
 {
@@ -298,6 +307,9 @@ BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
 
 void PutTree(BakeWriter& out, btBvhTriangleMeshShape& shape)
 {
+    const btVector3& lo = shape.getLocalAabbMin();
+    const btVector3& hi = shape.getLocalAabbMax();
+    out.Put(LocalBounds{{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}});
     const btOptimizedBvh& bvh = *shape.getOptimizedBvh();
     const unsigned size = bvh.calculateSerializeBufferSize();
     BakedTreeShape::Bytes bytes(btAlignedAlloc(static_cast<int>(size), 16));
@@ -305,8 +317,12 @@ void PutTree(BakeWriter& out, btBvhTriangleMeshShape& shape)
     out.PutRun(std::span(static_cast<const std::byte*>(bytes.get()), size));
 }
 
-bool TakeTree(BakeReader& in, std::span<const std::byte>& bytes)
+bool TakeTree(BakeReader& in, LocalBounds& bounds, std::span<const std::byte>& bytes)
 {
+    if (!in.Take(bounds)) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!std::isfinite(bounds.lo[k]) || !std::isfinite(bounds.hi[k]) || bounds.lo[k] > bounds.hi[k]) return false;
+    }
     std::uint64_t size = 0;
     return in.Take(size) && in.TakeBytes(static_cast<std::size_t>(size), bytes);
 }
@@ -336,9 +352,10 @@ bool ReadTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale
     std::unique_ptr<MeshEdges> edges = MeshEdges::Take(in, static_cast<std::uint32_t>(triangles));
     if (!edges) return false;
     if (tiles == 0) {
+        LocalBounds bounds;
         std::span<const std::byte> bytes;
-        if (!TakeTree(in, bytes) || !in.done()) return false;
-        Tree whole = BakedTree(mesh, nullptr, bytes);
+        if (!TakeTree(in, bounds, bytes) || !in.done()) return false;
+        Tree whole = BakedTree(mesh, nullptr, bounds, bytes);
         if (!whole.shape) return false;
         KeepWhole(record, std::move(whole), std::move(edges), scale);
         return true;
@@ -352,15 +369,16 @@ bool ReadTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale
     record.tiles.reserve(static_cast<std::size_t>(tiles));
     for (std::uint64_t k = 0; k < tiles; ++k) {
         auto tile = std::make_unique<MeshTile>();
+        LocalBounds bounds;
         std::span<const std::byte> bytes;
         // Each tile's triangles by number, rising, as TileTriangles groups them.
         if (!in.TakeRun(tile->triangles, triangles) || tile->triangles.empty() ||
             tile->triangles.back() >= triangles ||
             std::adjacent_find(tile->triangles.begin(), tile->triangles.end(), std::greater_equal<>()) != tile->triangles.end() ||
-            !TakeTree(in, bytes)) {
+            !TakeTree(in, bounds, bytes)) {
             return fail();
         }
-        Tree tree = BakedTree(mesh, tile.get(), bytes);
+        Tree tree = BakedTree(mesh, tile.get(), bounds, bytes);
         if (!tree.shape) return fail();
         AddTile(record, std::move(tile), std::move(tree), scale);
     }

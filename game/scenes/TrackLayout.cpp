@@ -218,21 +218,31 @@ public:
     }
 
     /// Every section after `i` in the cells around i's, in section order; farther ones may come too.
-    void After(std::size_t i, std::vector<std::size_t>& out) const
+    void After(std::size_t i, std::vector<std::size_t>& out) const { Gather(at[i], i + 1, out); }
+
+    /// Every section within `reach` of `point` in plan, in section order; farther ones may come
+    /// too. `point` must be finite.
+    void Around(Vec3 point, std::vector<std::size_t>& out) const
     {
         out.clear();
-        const auto [x, z] = at[i];
+        if (!cells.empty()) Gather(CellOf(point), 0, out);
+    }
+
+private:
+    void Gather(std::pair<std::size_t, std::size_t> around, std::size_t first, std::vector<std::size_t>& out) const
+    {
+        out.clear();
+        const auto [x, z] = around;
         for (std::size_t row = z > 0 ? z - 1 : 0; row <= std::min(z + 1, rows - 1); ++row) {
             for (std::size_t column = x > 0 ? x - 1 : 0; column <= std::min(x + 1, columns - 1); ++column) {
                 for (const std::size_t j : cells[row * columns + column]) {
-                    if (j > i) out.push_back(j);
+                    if (j >= first) out.push_back(j);
                 }
             }
         }
         std::sort(out.begin(), out.end());
     }
 
-private:
     std::pair<std::size_t, std::size_t> CellOf(Vec3 p) const
     {
         const auto index = [&](float offset, std::size_t count) {
@@ -481,10 +491,37 @@ private:
         }
     }
 
+    // How far from a section's centre, in plan, a point can be and still stand on its part of
+    // the track as PlaceProps tests it: the section's length along the road and its widest side,
+    // with a metre kept for rounding. Nothing when some section's numbers give no bound.
+    std::optional<float> PropReach(float barrier) const
+    {
+        float reach = 0.0f;
+        for (const TrackSection& s : layout.sections) {
+            // The test's "ahead" is along the forward direction in plan, shorter than a unit.
+            const float flat = eng::Magnitude(Flat(s.forward));
+            const float side = std::max(std::abs(s.runoffEdge[0]), std::abs(s.runoffEdge[1])) + barrier + 0.5f;
+            const float bound = spacing / flat + side + 1.0f;
+            if (!(flat > 1e-3f) || !std::isfinite(bound)) return std::nullopt;
+            reach = std::max(reach, bound);
+        }
+        return reach;
+    }
+
     std::optional<eng::Error> PlaceProps()
     {
         const std::vector<TrackSection>& sections = layout.sections;
         const float barrier = track.scenery.barriers ? TrackLayout::kBarrierThickness : 0.0f;
+        // Each footprint point is tested against the sections near it only; the first section
+        // (in lap order) that it stands on is the one named, as if every section were tested.
+        const std::optional<float> reach = track.scenery.props.empty() ? std::nullopt : PropReach(barrier);
+        const std::optional<NearbySections> nearby = reach ? std::optional<NearbySections>(std::in_place, sections, *reach) : std::nullopt;
+        std::vector<std::size_t> candidates;
+        const auto everySection = [&] {
+            candidates.resize(sections.size());
+            for (std::size_t k = 0; k < sections.size(); ++k) candidates[k] = k;
+        };
+        if (!nearby) everySection();
         for (const TrackProp& prop : track.scenery.props) {
             const auto sideIndex = static_cast<std::size_t>(prop.side);
             const float sign = prop.side == TrackSide::Right ? 1.0f : -1.0f;
@@ -504,7 +541,13 @@ private:
                     const float u = (static_cast<float>(a) / static_cast<float>(alongSteps) - 0.5f) * prop.size.x;
                     const float v = (static_cast<float>(c) / static_cast<float>(acrossSteps) - 0.5f) * prop.size.z;
                     const Vec3 q = Flat(placed.centre) + forward * u + s.right * v;
-                    for (const TrackSection& other : sections) {
+                    if (nearby && std::isfinite(q.x) && std::isfinite(q.z)) {
+                        nearby->Around(q, candidates);
+                    } else if (nearby) {
+                        everySection();
+                    }
+                    for (const std::size_t k : candidates) {
+                        const TrackSection& other = sections[k];
                         const Vec3 delta = q - Flat(other.centre);
                         const float lateral = eng::Dot(delta, other.right);
                         const float ahead = eng::Dot(delta, Flat(other.forward));
@@ -691,13 +734,24 @@ private:
         std::vector<std::size_t> at(count);
         for (std::size_t k = 0; k < count; ++k) at[k] = k * n / count;
         std::vector<float> offset(count, 0.0f);
-        const auto position = [&](std::size_t k) { return Flat(sections[at[k]].centre) + sections[at[k]].right * offset[k]; };
+        // Each point's place in plan, its side direction and its room, worked out once: the
+        // sweeps below repeat only what changes, with the same operations on the same values.
+        std::vector<Vec3> centre(count);
+        std::vector<Vec3> right(count);
+        std::vector<float> room(count);
+        std::vector<Vec3> position(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const TrackSection& s = sections[at[k]];
+            centre[k] = Flat(s.centre);
+            right[k] = s.right;
+            room[k] = std::max(0.0f, s.halfWidth - std::min(kRacingMargin, 0.5f * s.halfWidth));
+            position[k] = centre[k] + right[k] * offset[k];
+        }
         for (int iteration = 0; iteration < kRacingIterations; ++iteration) {
             for (std::size_t k = 0; k < count; ++k) {
-                const Vec3 middle = 0.5f * (position((k + count - 1) % count) + position((k + 1) % count));
-                const TrackSection& s = sections[at[k]];
-                const float room = std::max(0.0f, s.halfWidth - std::min(kRacingMargin, 0.5f * s.halfWidth));
-                offset[k] = std::clamp(offset[k] + eng::Dot(middle - position(k), s.right), -room, room);
+                const Vec3 middle = 0.5f * (position[(k + count - 1) % count] + position[(k + 1) % count]);
+                offset[k] = std::clamp(offset[k] + eng::Dot(middle - position[k], right[k]), -room[k], room[k]);
+                position[k] = centre[k] + right[k] * offset[k];
             }
         }
         for (std::size_t k = 0; k < count; ++k) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -18,30 +19,66 @@ constexpr float kBarrierFooting = 0.5f;     // walls reach this far below the gr
 // both kerbs of the drivable mesh), and the edges a barrier's faces share with each other.
 constexpr std::size_t kShareWindow = 24;
 
-bool SameBits(Vec3 a, Vec3 b)
-{
-    return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
-}
+using Bits = std::array<std::uint32_t, 3>;
 
-// A recent vertex of `mesh` equal to `v` bit for bit, or a new one: neighbouring quads share
-// their edges, and a track holds about a third of the vertices it would with three a triangle.
-// Bit for bit, so every triangle keeps exactly the corners it was given.
-std::uint32_t Vertex(eng::TriangleMesh& mesh, Vec3 v)
-{
-    const std::size_t count = mesh.vertices.size();
-    for (std::size_t k = count; k > count - std::min(count, kShareWindow); --k) {
-        if (SameBits(mesh.vertices[k - 1], v)) return static_cast<std::uint32_t>(k - 1);
+// The vertices of one mesh as it is built, found by their bits: a new vertex shares a recent one
+// equal to it bit for bit, or is added. Neighbouring quads share their edges, and a track holds
+// about a third of the vertices it would with three a triangle. Bit for bit, so every triangle
+// keeps exactly the corners it was given. The table holds the latest vertex of each bit pattern,
+// the one a look back over the window would meet first, so it finds what that look finds
+// without walking the window for every corner.
+class SharedVertices {
+public:
+    std::uint32_t Vertex(eng::TriangleMesh& mesh, Vec3 v)
+    {
+        const std::size_t count = mesh.vertices.size();
+        if (2 * (count + 1) > slots.size()) Grow(mesh);
+        const Bits bits = std::bit_cast<Bits>(v);
+        std::size_t at = SlotOf(bits);
+        for (; slots[at] != kEmpty; at = (at + 1) & (slots.size() - 1)) {
+            const std::uint32_t k = slots[at];
+            if (std::bit_cast<Bits>(mesh.vertices[k]) != bits) continue;
+            if (count - k <= kShareWindow) return k;
+            break;   // too far back: the new vertex takes its place as the latest
+        }
+        slots[at] = static_cast<std::uint32_t>(count);
+        mesh.vertices.push_back(v);
+        return static_cast<std::uint32_t>(count);
     }
-    mesh.vertices.push_back(v);
-    return static_cast<std::uint32_t>(count);
-}
 
-void Triangle(eng::TriangleMesh& mesh, Vec3 a, Vec3 b, Vec3 c)
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+    std::size_t SlotOf(const Bits& bits) const
+    {
+        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h) & (slots.size() - 1);
+    }
+
+    // Twice the size, filled in vertex order so that each bit pattern ends on its latest vertex.
+    void Grow(const eng::TriangleMesh& mesh)
+    {
+        slots.assign(std::max<std::size_t>(64, 2 * slots.size()), kEmpty);
+        for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
+            const Bits bits = std::bit_cast<Bits>(mesh.vertices[k]);
+            std::size_t at = SlotOf(bits);
+            while (slots[at] != kEmpty && std::bit_cast<Bits>(mesh.vertices[slots[at]]) != bits) at = (at + 1) & (slots.size() - 1);
+            slots[at] = static_cast<std::uint32_t>(k);
+        }
+    }
+
+    std::vector<std::uint32_t> slots;   // vertex numbers; kEmpty where none
+};
+
+void Triangle(eng::TriangleMesh& mesh, SharedVertices& shared, Vec3 a, Vec3 b, Vec3 c)
 {
     if (0.5f * eng::Magnitude(eng::Cross(b - a, c - a)) < kMinTriangleArea) return;
-    const std::uint32_t first = Vertex(mesh, a);
-    const std::uint32_t second = Vertex(mesh, b);
-    const std::uint32_t third = Vertex(mesh, c);
+    const std::uint32_t first = shared.Vertex(mesh, a);
+    const std::uint32_t second = shared.Vertex(mesh, b);
+    const std::uint32_t third = shared.Vertex(mesh, c);
     mesh.indices.insert(mesh.indices.end(), {first, second, third});
 }
 
@@ -54,10 +91,10 @@ void Trim(eng::TriangleMesh& mesh)
 
 // A quad between two cross-sections: a0 left of a1 on this section, b0 left of b1 on the next.
 // Wound so that the normal of (v0, v1, v2) by Cross(v1 - v0, v2 - v0) points up.
-void Quad(eng::TriangleMesh& mesh, Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1)
+void Quad(eng::TriangleMesh& mesh, SharedVertices& shared, Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1)
 {
-    Triangle(mesh, a0, b0, a1);
-    Triangle(mesh, a1, b0, b1);
+    Triangle(mesh, shared, a0, b0, a1);
+    Triangle(mesh, shared, a1, b0, b1);
 }
 
 class MeshBuilder {
@@ -112,8 +149,9 @@ private:
         const Vec3 a1 = a.At(aRight);
         const Vec3 b0 = b.At(bLeft);
         const Vec3 b1 = b.At(bRight);
-        Quad(Part(band, surface).mesh, a0, a1, b0, b1);
-        if (drivable) Quad(meshes.drivable, a0, a1, b0, b1);
+        const std::size_t part = Part(band, surface);
+        Quad(meshes.ground[part].mesh, groundShared[part], a0, a1, b0, b1);
+        if (drivable) Quad(meshes.drivable, drivableShared, a0, a1, b0, b1);
     }
 
     // An upright wall with its inner face on the run-off edge, thick outwards.
@@ -129,21 +167,25 @@ private:
         const std::array<Vec3, 4> p = corners(a, aEdge);
         const std::array<Vec3, 4> q = corners(b, bEdge);
         // Inner face, top, outer face.
-        for (std::size_t face = 0; face < 3; ++face) Quad(meshes.barriers, p[face], p[face + 1], q[face], q[face + 1]);
+        for (std::size_t face = 0; face < 3; ++face) Quad(meshes.barriers, barrierShared, p[face], p[face + 1], q[face], q[face + 1]);
     }
 
-    TrackGroundPart& Part(std::string_view band, const std::string& surface)
+    std::size_t Part(std::string_view band, const std::string& surface)
     {
-        for (TrackGroundPart& part : meshes.ground) {
-            if (part.band == band && part.surface == surface) return part;
+        for (std::size_t k = 0; k < meshes.ground.size(); ++k) {
+            if (meshes.ground[k].band == band && meshes.ground[k].surface == surface) return k;
         }
         meshes.ground.push_back({std::string(band), surface, {}});
-        return meshes.ground.back();
+        groundShared.emplace_back();
+        return meshes.ground.size() - 1;
     }
 
     const TrackDescription& track;
     const TrackLayout& layout;
     TrackMeshes meshes;
+    std::vector<SharedVertices> groundShared;   // one for each of meshes.ground
+    SharedVertices drivableShared;
+    SharedVertices barrierShared;
 };
 
 } // namespace
