@@ -84,6 +84,7 @@ void SmoothMeshEdge(btManifoldPoint& point, const btCollisionObjectWrapper* mesh
                     const btCollisionObjectWrapper* other, int part, int index)
 {
     const btVector3 before = point.m_normalWorldOnB;
+    if (const ColliderRecord* record = RecordOf(mesh); record && record->edges) record->edges->Stage(part, index);
     btAdjustInternalEdgeContacts(point, mesh, other, part, index);
     if (point.m_normalWorldOnB == before) return;
 

@@ -4,6 +4,7 @@
 #include "engine/core/Handle.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/MeshEdges.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RayTree.h"
 #include "engine/physics/RayTriangle.h"
@@ -33,7 +34,6 @@ class btStridingMeshInterface;
 class btTransform;
 class btVector3;
 struct btOverlapFilterCallback;
-struct btTriangleInfoMap;
 
 namespace eng {
 class BakeCache;
@@ -115,7 +115,7 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> innerShape;   // a scaled mesh wraps the unscaled one
     std::unique_ptr<btStridingMeshInterface> meshInterface;
-    std::unique_ptr<btTriangleInfoMap> edges;        // smooths contacts across a mesh's inner edges
+    std::unique_ptr<MeshEdges> edges;                // smooths contacts across a mesh's inner edges
     std::shared_ptr<const TriangleMesh> meshData;   // the arrays the mesh interface points into
     // A static mesh wider than a tile stands as these instead of `shape` and `staticObject`.
     std::vector<std::unique_ptr<MeshTile>> tiles;
@@ -444,7 +444,7 @@ struct Engine {
     // Shapes replaced during a sync, freed once no compound can point at them.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btStridingMeshInterface>> retiredMeshes;
-    std::vector<std::unique_ptr<btTriangleInfoMap>> retiredEdges;
+    std::vector<std::unique_ptr<MeshEdges>> retiredEdges;
     std::vector<std::shared_ptr<const TriangleMesh>> retiredData;
     std::unique_ptr<BoxFeatures> boxFeatures;   // with the world's bake cache, once a box needs it
 };

@@ -213,6 +213,8 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     eng::World world(setup.seed);
     if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory, setup.builtBakes);
     world.AddSubsystem<eng::ResourceCache>(&resources);
+    // Nobody sees skid marks here: the wheels lay none and the world makes no strips to hold them.
+    DRV_Settings::Of(world).dontUseSkidmarks = true;
     world.AddSubsystem<eng::StoreService>(store);
     eng::AddSimulationServices(world);
     world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
