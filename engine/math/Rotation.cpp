@@ -31,28 +31,58 @@ Quat Euler(float x, float y, float z)
                 static_cast<float>(cx * sy * cz - sx * cy * sz), static_cast<float>(cx * cy * sz - sx * sy * cz));
 }
 
-Vec3 EulerAngles(Quat q)
+namespace {
+
+// For q = Ry(yaw)·Rx(pitch)·Rz(roll), with half angles:
+//   w + x = cos((yaw − roll)/2)·p,  y − z = sin((yaw − roll)/2)·p,  p = √2·sin(pitch/2 + 45°)
+//   w − x = cos((yaw + roll)/2)·m,  y + z = sin((yaw + roll)/2)·m,  m = √2·cos(pitch/2 + 45°)
+// Reading the angles from these pairs stays accurate right up to pitch ±90, where one of p, m
+// vanishes and only the sum or the difference of yaw and roll is defined.
+struct EulerPairs {
+    double p = 0.0, m = 0.0;
+    double halfSum = 0.0, halfDifference = 0.0;   // (yaw ± roll) / 2, radians
+};
+
+// False for a zero or non-finite q, which reads (0, 0, 0).
+bool ReadEulerPairs(Quat q, EulerPairs& pairs)
 {
-    // For q = Ry(yaw)·Rx(pitch)·Rz(roll), with half angles:
-    //   w + x = cos((yaw − roll)/2)·p,  y − z = sin((yaw − roll)/2)·p,  p = √2·sin(pitch/2 + 45°)
-    //   w − x = cos((yaw + roll)/2)·m,  y + z = sin((yaw + roll)/2)·m,  m = √2·cos(pitch/2 + 45°)
-    // Reading the angles from these pairs stays accurate right up to pitch ±90, where one of p, m
-    // vanishes and only the sum or the difference of yaw and roll is defined.
     const double w = q.w, x = q.x, y = q.y, z = q.z;
     const double p = std::hypot(w + x, y - z);
     const double m = std::hypot(w - x, y + z);
-    if (!std::isfinite(p) || !std::isfinite(m) || !(p + m > 1e-30)) return Zero;
-
-    const double pitch = 2.0 * std::atan2(p, m) - 0.5 * kPiD;
+    if (!std::isfinite(p) || !std::isfinite(m) || !(p + m > 1e-30)) return false;
     // Below this share the pair is rounding noise; roll is then read as 0.
     const double locked = 1e-7 * (p + m);
     double halfDifference = std::atan2(y - z, w + x);
     double halfSum = std::atan2(y + z, w - x);
     if (p <= locked) halfDifference = halfSum;
     if (m <= locked) halfSum = halfDifference;
+    pairs = EulerPairs{p, m, halfSum, halfDifference};
+    return true;
+}
 
-    return Vec3(WrapDegrees(pitch * kDegPerRad), WrapDegrees((halfSum + halfDifference) * kDegPerRad),
-                WrapDegrees((halfSum - halfDifference) * kDegPerRad));
+float YawOf(const EulerPairs& pairs) { return WrapDegrees((pairs.halfSum + pairs.halfDifference) * kDegPerRad); }
+float RollOf(const EulerPairs& pairs) { return WrapDegrees((pairs.halfSum - pairs.halfDifference) * kDegPerRad); }
+
+} // namespace
+
+Vec3 EulerAngles(Quat q)
+{
+    EulerPairs pairs;
+    if (!ReadEulerPairs(q, pairs)) return Zero;
+    const double pitch = 2.0 * std::atan2(pairs.p, pairs.m) - 0.5 * kPiD;
+    return Vec3(WrapDegrees(pitch * kDegPerRad), YawOf(pairs), RollOf(pairs));
+}
+
+float EulerYaw(Quat q)
+{
+    EulerPairs pairs;
+    return ReadEulerPairs(q, pairs) ? YawOf(pairs) : 0.0f;
+}
+
+Vec2 EulerYawRoll(Quat q)
+{
+    EulerPairs pairs;
+    return ReadEulerPairs(q, pairs) ? Vec2(YawOf(pairs), RollOf(pairs)) : Vec2(0.0f);
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up)

@@ -55,6 +55,10 @@ inline Quat Euler(Vec3 degrees) { return Euler(degrees.x, degrees.y, degrees.z);
 /// [−90°, 90°] (read as 0..90 or 270..360), so a car on its roof reads roll 180. At pitch ±90
 /// roll reads 0 and yaw carries the whole turn. Never NaN: a zero or non-finite q reads (0, 0, 0).
 Vec3 EulerAngles(Quat q);
+/// EulerAngles(q).y alone, without the work of the other two.
+float EulerYaw(Quat q);
+/// (EulerAngles(q).y, EulerAngles(q).z) alone, without the pitch.
+Vec2 EulerYawRoll(Quat q);
 
 /// The rotation whose forward is the direction of `forward` and whose up is as close to `up`
 /// as possible. A zero forward gives Identity; a forward parallel to up gives the shortest turn

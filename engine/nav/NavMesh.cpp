@@ -26,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -34,7 +35,11 @@ namespace {
 
 constexpr float kMaxCoordinate = 1.0e6f;      // 1000 km: beyond this float metres lose the cell size
 constexpr int kMaxVertsPerPolygon = 6;        // DT_VERTS_PER_POLYGON
-constexpr int kQueryNodes = 65535;            // Detour's ceiling; enough for a path along any track
+// A search's nodes: the small pool holds every search a race makes (Detour's pool clears its
+// whole hash before each one, so its size is paid per search); a search that outgrows it runs
+// again on Detour's largest, which holds a path along any track.
+constexpr int kQueryNodes = 256;
+constexpr int kWideQueryNodes = 65535;
 constexpr int kMaxPathPolygons = 8192;
 // 32-bit polygon references: tile and polygon bits must leave Detour at least 10 salt bits.
 constexpr unsigned kReferenceBits = 22;
@@ -371,6 +376,7 @@ std::optional<BuiltMesh> Unbake(std::span<const std::byte> payload)
 struct NavMesh::Impl {
     std::unique_ptr<dtNavMesh, FreeMesh> mesh;
     std::unique_ptr<dtNavMeshQuery, FreeQuery> query;
+    mutable std::unique_ptr<dtNavMeshQuery, FreeQuery> wideQuery;   // made by the first search that needs it
     dtQueryFilter filter;
     NavMeshSettings settings;
     int polygons = 0;
@@ -388,6 +394,24 @@ int NavMesh::polygonCount() const { return impl->polygons; }
 int NavMesh::tileCount() const { return impl->tiles; }
 dtNavMesh* NavMesh::detourMesh() const { return impl->mesh.get(); }
 dtNavMeshQuery* NavMesh::detourQuery() const { return impl->query.get(); }
+
+static_assert(std::is_same_v<dtPolyRef, std::uint32_t> && std::is_same_v<dtStatus, std::uint32_t>);
+
+// A search that never ran out of nodes expanded the same nodes in the same order as it would in
+// any larger pool, so its answer is the larger pool's.
+std::uint32_t NavMesh::FindPolygonPath(std::uint32_t startRef, std::uint32_t endRef, const float* start,
+                                       const float* end, const dtQueryFilter* filter, std::uint32_t* path, int* count,
+                                       int maxPath) const
+{
+    const dtStatus status = impl->query->findPath(startRef, endRef, start, end, filter, path, count, maxPath);
+    if (!dtStatusDetail(status, DT_OUT_OF_NODES)) return status;
+    if (!impl->wideQuery) {
+        std::unique_ptr<dtNavMeshQuery, FreeQuery> wide(dtAllocNavMeshQuery());
+        if (!wide || dtStatusFailed(wide->init(impl->mesh.get(), kWideQueryNodes))) return status;
+        impl->wideQuery = std::move(wide);
+    }
+    return impl->wideQuery->findPath(startRef, endRef, start, end, filter, path, count, maxPath);
+}
 
 namespace {
 
@@ -603,8 +627,8 @@ std::optional<std::vector<glm::vec3>> NavMesh::FindPath(glm::vec3 from, glm::vec
     }
     std::vector<dtPolyRef>& polys = impl->pathBuffer;
     int count = 0;
-    const dtStatus status = impl->query->findPath(startRef, endRef, start, end, &impl->filter, polys.data(), &count,
-                                                  static_cast<int>(polys.size()));
+    const dtStatus status =
+        FindPolygonPath(startRef, endRef, start, end, &impl->filter, polys.data(), &count, static_cast<int>(polys.size()));
     // A partial result ends at the reachable polygon closest to the goal: not a path there.
     if (dtStatusFailed(status) || count == 0 || polys[static_cast<std::size_t>(count - 1)] != endRef) return std::nullopt;
 

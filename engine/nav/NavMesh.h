@@ -12,6 +12,7 @@
 // Detour's types stay opaque here; only the sources of engine/nav see them.
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 
 namespace eng {
 
@@ -81,6 +82,9 @@ private:
 
     dtNavMesh* detourMesh() const;
     dtNavMeshQuery* detourQuery() const;
+    /// Detour's findPath between two polygons (references and status as Detour's 32-bit ones).
+    std::uint32_t FindPolygonPath(std::uint32_t startRef, std::uint32_t endRef, const float* start, const float* end,
+                                  const dtQueryFilter* filter, std::uint32_t* path, int* count, int maxPath) const;
 
     std::unique_ptr<Impl> impl;
 };

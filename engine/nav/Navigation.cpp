@@ -289,8 +289,9 @@ bool Navigation::Plan(NavMeshAgent& agent)
 
     std::vector<dtPolyRef>& polys = crowd->plan;
     int count = 0;
-    const dtStatus status = query->findPath(crowdAgent->corridor.getFirstPoly(), endRef, crowdAgent->corridor.getPos(), end,
-                                            crowd->filter(), polys.data(), &count, static_cast<int>(polys.size()));
+    const dtStatus status = active->FindPolygonPath(crowdAgent->corridor.getFirstPoly(), endRef,
+                                                    crowdAgent->corridor.getPos(), end, crowd->filter(), polys.data(),
+                                                    &count, static_cast<int>(polys.size()));
     if (dtStatusFailed(status) || count == 0 || polys[static_cast<std::size_t>(count - 1)] != endRef) return false;
 
     float corridorEnd[3];

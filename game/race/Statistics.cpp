@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/math/MathUtil.h"
+#include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contacts.h"
@@ -95,10 +96,10 @@ void Statistics::Update()
 {
     GetPath();
     CalculateRaceTimes();
-    // Read once: neither check below turns the racer, and the angles cost a few inverse sines.
-    const eng::Vec3 angles = transform().eulerAngles();
-    CheckForWrongway(angles.y);
-    CheckForRespawn(angles.z);
+    // Read once: neither check below turns the racer, and the angles cost a few inverse tangents.
+    const eng::Vec2 yawRoll = eng::EulerYawRoll(transform().rotation());
+    CheckForWrongway(yawRoll.x);
+    CheckForRespawn(yawRoll.y);
 }
 
 void Statistics::GetPath()
@@ -138,20 +139,25 @@ void Statistics::CalculateRaceTimes()
         totalTimeCounter += dt;
         lapDuration += dt;
     }
-    if (lapTimeCounter != shownLapTime) {
-        shownLapTime = lapTimeCounter;
-        currentLapTime = RaceManager::FormatTime(lapTimeCounter);
-    }
-    if (totalTimeCounter != shownTotalTime) {
-        shownTotalTime = totalTimeCounter;
-        totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
-    }
+    shownLapTime = lapTimeCounter;
+    shownTotalTime = totalTimeCounter;
+    timesShown = true;
+}
+
+std::string Statistics::currentLapTime() const
+{
+    return timesShown ? RaceManager::FormatTime(shownLapTime) : std::string();
+}
+
+std::string Statistics::totalRaceTime() const
+{
+    return timesShown ? RaceManager::FormatTime(shownTotalTime) : std::string();
 }
 
 void Statistics::CheckForWrongway(float yaw)
 {
     const eng::Object* tracker = target.Get();
-    const float trackerYaw = tracker ? tracker->transform().eulerAngles().y : 0.0f;
+    const float trackerYaw = tracker ? eng::EulerYaw(tracker->transform().rotation()) : 0.0f;
     const float d = std::fabs(trackerYaw - yaw);
     goingWrongway = wrongwayTimer >= kWrongwayAfter;
     if (d >= kWrongwayYawFrom && d <= kWrongwayYawTo && BodySpeed(object()) >= kWrongwayMinSpeed) {

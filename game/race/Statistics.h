@@ -33,10 +33,12 @@ public:
     int checkpoint = 0;    // time checkpoints passed in the whole race
 
     // Time texts, "MM:SS:HH". currentLapTime shows the lap timer, which counts down in count-down
-    // races; prevLapTime and bestLapTime are lap durations in every race type.
-    std::string currentLapTime;
+    // races; prevLapTime and bestLapTime are lap durations in every race type. The two running
+    // clocks are written out only when read (as of the last frame; empty before the first): a
+    // race without a screen would otherwise format them for every racer every frame.
+    std::string currentLapTime() const;
     std::string prevLapTime;
-    std::string totalRaceTime;
+    std::string totalRaceTime() const;
     std::string bestLapTime;
 
     eng::Handle<eng::Object> lastPassedNode;   // where a respawn puts the racer back
@@ -109,9 +111,10 @@ private:
     // Seconds since the lap began, counting up in every race type: lap times, the best lap and
     // the ghost's choice of lap are lap durations, which the lap timer of a count-down race is not.
     float lapDuration = 0.0f;
-    // The values the texts were last written from; texts are rewritten only when they change.
-    float shownLapTime = std::numeric_limits<float>::quiet_NaN();
-    float shownTotalTime = std::numeric_limits<float>::quiet_NaN();
+    // The clocks as of the last frame, what the running time texts show.
+    float shownLapTime = 0.0f;
+    float shownTotalTime = 0.0f;
+    bool timesShown = false;
     double finishMoment = std::numeric_limits<double>::infinity();
     // Set while a finish-line entry is handled: the moment the racer crossed the line.
     std::optional<double> lineCrossing;

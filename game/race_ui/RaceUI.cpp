@@ -211,7 +211,7 @@ void RaceUI::RaceTypeTexts(const Statistics& racer)
         const auto total = static_cast<long long>(racer.checkpoints.size()) * race->totalLaps;
         race_ui::Compose(scratch, "CP {}/{}", racer.checkpoint, total);
         Write(racingUI.lap, scratch);
-        race_ui::Compose(scratch, "Time : {}", racer.currentLapTime);
+        race_ui::Compose(scratch, "Time : {}", racer.currentLapTime());
         Write(racingUI.currentLapTime, scratch);
         Write(racingUI.totalTime, "");
         Write(racingUI.previousLapTime, "");
@@ -221,10 +221,10 @@ void RaceUI::RaceTypeTexts(const Statistics& racer)
         if (race->_raceType == RaceType::Elimination) {
             race_ui::Compose(scratch, "Time : {}", RaceManager::FormatTime(race->eliminationCounter));
         } else {
-            race_ui::Compose(scratch, "Current {}", racer.currentLapTime);
+            race_ui::Compose(scratch, "Current {}", racer.currentLapTime());
         }
         Write(racingUI.currentLapTime, scratch);
-        race_ui::Compose(scratch, "Total {}", racer.totalRaceTime);
+        race_ui::Compose(scratch, "Total {}", racer.totalRaceTime());
         Write(racingUI.totalTime, scratch);
         if (racer.prevLapTime.empty()) {
             Write(racingUI.previousLapTime, "Last --:--:--");

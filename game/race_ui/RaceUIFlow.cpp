@@ -218,7 +218,7 @@ void RaceUI::ShowRaceResults()
         if (racer->knockedOut) {
             Write(row.totalTime, "Knocked Out");
         } else if (racer->finishedRace) {
-            Write(row.totalTime, racer->totalRaceTime);
+            Write(row.totalTime, racer->totalRaceTime());
         } else {
             Write(row.totalTime, "Running...");
         }

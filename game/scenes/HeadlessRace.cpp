@@ -47,7 +47,7 @@ RacerResult ResultOf(const Statistics& record)
     r.vehicle = record.racerDetails.vehicleName;
     r.player = car.tag() == tags::Player;
     r.status = record.knockedOut ? RacerStatus::KnockedOut : record.finishedRace ? RacerStatus::Finished : RacerStatus::Running;
-    r.totalTime = record.totalRaceTime;
+    r.totalTime = record.totalRaceTime();
     r.totalSeconds = record.TotalSeconds();
     r.bestLap = record.bestLapTime;
     r.bestLapSeconds = record.BestLapSeconds();

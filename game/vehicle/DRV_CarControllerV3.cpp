@@ -599,10 +599,11 @@ namespace {
 float Travel(const DRV_WheelCollider* wheel, bool& grounded)
 {
     DRV_WheelCollider::GroundHit hit;
-    grounded = wheel && wheel->GetGroundHit(hit);
+    const eng::WheelCollider* physics = wheel ? wheel->wheelCollider() : nullptr;
+    grounded = physics && physics->GetGroundHit(hit);
     if (!grounded) return 1.0f;
-    const float distance = wheel->suspensionDistance();
-    const float local = -wheel->transform().InverseTransformPoint(hit.point).y - wheel->radius();
+    const float distance = physics->suspensionDistance;
+    const float local = -wheel->transform().InverseTransformPoint(hit.point).y - physics->radius;
     return distance > 0.0f ? local / distance : 1.0f;
 }
 
@@ -732,7 +733,7 @@ void DRV_CarControllerV3::SteerHelper(float dt)
                                       steerHelperAngularVelStrength),
                            eng::ForceMode::VelocityChange);
 
-    const float yaw = transform().eulerAngles().y;
+    const float yaw = eng::EulerYaw(transform().rotation());
     if (std::fabs(oldRotation - yaw) < kSteerHelperMaxYawStep) {
         const float turn = (yaw - oldRotation) * steerHelperLinearVelStrength / 2.0f;
         body.SetVelocity(eng::AngleAxis(turn, eng::Up) * body.velocity());

@@ -245,66 +245,72 @@ void DRV_WheelCollider::FixedUpdate()
     const float dt = world().time().fixedDeltaTime();
 
     GroundHit hit;
-    GetGroundHit(hit);
-    groundIndex = GetGroundMaterialIndex();
+    wheel->GetGroundHit(hit);
+    const StepParts step{*car, *wheel, hit, PlaceOn(*car)};
+    groundIndex = GroundMaterialIndex(hit);
     wheelRPMToSpeed = (wheel->rpm() * wheel->radius) / 2.9f * car->transform().lossyScale().y;
-    Frictions(*car, hit);
+    Frictions(step);
     SkidMarks(hit, dt);
 
     if (!car->isActiveAndEnabled() || car->isSleeping) return;
-    Drive(*car);
-    if (Is(car->FrontLeftWheelCollider, this) || Is(car->FrontRightWheelCollider, this) || canSteer) ApplySteering();
-    Brakes(*car);
+    Drive(step);
+    if (step.place.front() || canSteer) ApplySteering();
+    Brakes(step);
 }
 
-void DRV_WheelCollider::Drive(DRV_CarControllerV3& car)
+DRV_WheelCollider::Place DRV_WheelCollider::PlaceOn(const DRV_CarControllerV3& car) const
 {
-    const bool front = Is(car.FrontLeftWheelCollider, this) || Is(car.FrontRightWheelCollider, this);
-    const bool rear = Is(car.RearLeftWheelCollider, this) || Is(car.RearRightWheelCollider, this);
+    return Place{Is(car.FrontLeftWheelCollider, this), Is(car.FrontRightWheelCollider, this),
+                 Is(car.RearLeftWheelCollider, this), Is(car.RearRightWheelCollider, this)};
+}
+
+void DRV_WheelCollider::Drive(const StepParts& step)
+{
+    const DRV_CarControllerV3& car = step.car;
+    const bool front = step.place.front();
+    const bool rear = step.place.rear();
     switch (car.wheelTypeChoise) {
     case DRV_CarControllerV3::WheelType::FWD:
-        if (front) ApplyMotorTorque(car.engineTorque);
+        if (front) MotorTorque(step, car.engineTorque);
         break;
     case DRV_CarControllerV3::WheelType::RWD:
-        if (rear) ApplyMotorTorque(car.engineTorque);
+        if (rear) MotorTorque(step, car.engineTorque);
         break;
     case DRV_CarControllerV3::WheelType::AWD:
-        ApplyMotorTorque(car.engineTorque);
+        MotorTorque(step, car.engineTorque);
         break;
     case DRV_CarControllerV3::WheelType::BIASED:
-        if (front) ApplyMotorTorque(car.engineTorque * (100.0f - car.biasedWheelTorque) / 100.0f);
-        if (rear) ApplyMotorTorque(car.engineTorque * car.biasedWheelTorque / 100.0f);
+        if (front) MotorTorque(step, car.engineTorque * (100.0f - car.biasedWheelTorque) / 100.0f);
+        if (rear) MotorTorque(step, car.engineTorque * car.biasedWheelTorque / 100.0f);
         break;
     }
     if (car.applyEngineTorqueToExtraRearWheelColliders &&
         std::any_of(car.ExtraRearWheelsCollider.begin(), car.ExtraRearWheelsCollider.end(),
                     [this](const auto& extra) { return extra.Get() == this; })) {
-        ApplyMotorTorque(car.engineTorque);
+        MotorTorque(step, car.engineTorque);
     }
 }
 
-void DRV_WheelCollider::Brakes(DRV_CarControllerV3& car)
+void DRV_WheelCollider::Brakes(const StepParts& step)
 {
-    const bool frontLeft = Is(car.FrontLeftWheelCollider, this);
-    const bool frontRight = Is(car.FrontRightWheelCollider, this);
-    const bool rearLeft = Is(car.RearLeftWheelCollider, this);
-    const bool rearRight = Is(car.RearRightWheelCollider, this);
+    DRV_CarControllerV3& car = step.car;
+    const Place& place = step.place;
     if (car.handbrakeInput > 0.5f) {
         // Only the rear pair; every other wheel keeps the brake torque it had.
-        if (rearLeft || rearRight) ApplyBrakeTorque(car.brakeTorque * car.handbrakeInput);
+        if (place.rear()) BrakeTorque(step, car.brakeTorque * car.handbrakeInput);
     } else {
         const float pedal = Clamp(car._brakeInput(), 0.0f, 1.0f);
-        ApplyBrakeTorque(frontLeft || frontRight ? car.brakeTorque * pedal : car.brakeTorque * pedal / 5.0f);
+        BrakeTorque(step, place.front() ? car.brakeTorque * pedal : car.brakeTorque * pedal / 5.0f);
     }
     if (car.ESP && car.handbrakeInput < 0.5f) {
         const float strength = car.brakeTorque * car.ESPStrength;
         if (car.underSteering) {
-            if (frontLeft) ApplyBrakeTorque(strength * std::max(0.0f, -car.rearSlip));
-            if (frontRight) ApplyBrakeTorque(strength * std::max(0.0f, car.rearSlip));
+            if (place.frontLeft) BrakeTorque(step, strength * std::max(0.0f, -car.rearSlip));
+            if (place.frontRight) BrakeTorque(step, strength * std::max(0.0f, car.rearSlip));
         }
         if (car.overSteering) {
-            if (rearLeft) ApplyBrakeTorque(strength * std::max(0.0f, -car.frontSlip));
-            if (rearRight) ApplyBrakeTorque(strength * std::max(0.0f, car.frontSlip));
+            if (place.rearLeft) BrakeTorque(step, strength * std::max(0.0f, -car.frontSlip));
+            if (place.rearRight) BrakeTorque(step, strength * std::max(0.0f, car.frontSlip));
         }
     }
 }
@@ -314,33 +320,40 @@ void DRV_WheelCollider::ApplyMotorTorque(float torque)
     DRV_CarControllerV3* car = carController();
     eng::WheelCollider* wheel = wheelCollider();
     if (!car || !wheel) return;
-    if (car->TCS) {
-        if (std::fabs(wheel->rpm()) < 100.0f) {
-            car->TCSAct = false;
+    GroundHit hit;
+    wheel->GetGroundHit(hit);
+    MotorTorque(StepParts{*car, *wheel, hit, PlaceOn(*car)}, torque);
+}
+
+void DRV_WheelCollider::MotorTorque(const StepParts& step, float torque)
+{
+    DRV_CarControllerV3& car = step.car;
+    eng::WheelCollider& wheel = step.wheel;
+    if (car.TCS) {
+        if (std::fabs(wheel.rpm()) < 100.0f) {
+            car.TCSAct = false;
         } else {
-            GroundHit hit;
-            GetGroundHit(hit);
-            const float slip = hit.forwardSlip;
-            const float cut = slip * torque * car->TCSStrength;
+            const float slip = step.hit.forwardSlip;
+            const float cut = slip * torque * car.TCSStrength;
             if (slip > GroundRow().slip) {
-                car->TCSAct = true;
-                torque -= Clamp(cut, 0.0f, car->engineTorque);
+                car.TCSAct = true;
+                torque -= Clamp(cut, 0.0f, car.engineTorque);
             } else {
-                car->TCSAct = false;
-                torque += Clamp(cut, -car->engineTorque, 0.0f);
+                car.TCSAct = false;
+                torque += Clamp(cut, -car.engineTorque, 0.0f);
             }
         }
     }
     if (OverTorque()) torque = 0.0f;
-    const auto& gears = car->gears;
-    const float direction = static_cast<float>(car->direction);
+    const auto& gears = car.gears;
+    const float direction = static_cast<float>(car.direction);
     float curve = 0.0f;
     if (!gears.empty()) {
-        const std::int32_t gear = Clamp(car->currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1);
-        if (const AnimationCurve* gearCurve = car->TorqueCurve(gear)) curve = gearCurve->Evaluate(wheelRPMToSpeed * direction);
+        const std::int32_t gear = Clamp(car.currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1);
+        if (const AnimationCurve* gearCurve = car.TorqueCurve(gear)) curve = gearCurve->Evaluate(wheelRPMToSpeed * direction);
     }
-    wheel->motorTorque = car->finalRatio * torque * (1.0f - car->clutchInput) * car->_gasInput() *
-                         (1.0f + car->_boostInput()) * curve * direction;
+    wheel.motorTorque = car.finalRatio * torque * (1.0f - car.clutchInput) * car._gasInput() *
+                        (1.0f + car._boostInput()) * curve * direction;
 }
 
 void DRV_WheelCollider::ApplyBrakeTorque(float brake)
@@ -348,17 +361,23 @@ void DRV_WheelCollider::ApplyBrakeTorque(float brake)
     DRV_CarControllerV3* car = carController();
     eng::WheelCollider* wheel = wheelCollider();
     if (!car || !wheel) return;
-    if (car->ABS && car->handbrakeInput <= 0.1f) {
-        GroundHit hit;
-        GetGroundHit(hit);
-        if (std::fabs(hit.forwardSlip) * eng::Clamp01(brake) >= car->ABSThreshold) {
-            car->ABSAct = true;
+    GroundHit hit;
+    wheel->GetGroundHit(hit);
+    BrakeTorque(StepParts{*car, *wheel, hit, PlaceOn(*car)}, brake);
+}
+
+void DRV_WheelCollider::BrakeTorque(const StepParts& step, float brake)
+{
+    DRV_CarControllerV3& car = step.car;
+    if (car.ABS && car.handbrakeInput <= 0.1f) {
+        if (std::fabs(step.hit.forwardSlip) * eng::Clamp01(brake) >= car.ABSThreshold) {
+            car.ABSAct = true;
             brake = 0.0f;
         } else {
-            car->ABSAct = false;
+            car.ABSAct = false;
         }
     }
-    wheel->brakeTorque = brake;
+    step.wheel.brakeTorque = brake;
 }
 
 void DRV_WheelCollider::ApplySteering()
@@ -390,6 +409,11 @@ int DRV_WheelCollider::GetGroundMaterialIndex() const
 {
     GroundHit hit;
     GetGroundHit(hit);
+    return GroundMaterialIndex(hit);
+}
+
+int DRV_WheelCollider::GroundMaterialIndex(const GroundHit& hit) const
+{
     if (hit.point == eng::Zero) return 0;
     const eng::Collider* ground = hit.collider.Get();
     if (!ground) return 0;
@@ -414,18 +438,17 @@ int DRV_WheelCollider::GetGroundMaterialIndex() const
     return result;
 }
 
-void DRV_WheelCollider::Frictions(DRV_CarControllerV3& car, const GroundHit& hit)
+void DRV_WheelCollider::Frictions(const StepParts& step)
 {
     const auto& row = GroundRow();
-    const bool rear = Is(car.RearLeftWheelCollider, this) || Is(car.RearRightWheelCollider, this);
-    const float handbrakeGrip = rear && car.handbrakeInput > 0.75f ? 0.75f : 1.0f;
+    const float handbrakeGrip = step.place.rear() && step.car.handbrakeInput > 0.75f ? 0.75f : 1.0f;
     forwardFrictionCurve.stiffness = forwardTyreStiffness * row.forwardStiffness;
     sidewaysFrictionCurve.stiffness =
         handbrakeGrip * sidewaysTyreStiffness * row.sidewaysStiffness * tractionHelpedSidewaysStiffness;
     if (const auto* preset = settings().selectedBehaviorType(); preset && preset->applyExternalWheelFrictions) {
-        Drift(car, hit);
+        Drift(step);
     }
-    eng::WheelCollider& wheel = *wheelCollider();
+    eng::WheelCollider& wheel = step.wheel;
     wheel.forwardFriction = forwardFrictionCurve;
     wheel.sidewaysFriction = sidewaysFrictionCurve;
     wheel.wheelDampingRate = row.damp;
@@ -433,16 +456,15 @@ void DRV_WheelCollider::Frictions(DRV_CarControllerV3& car, const GroundHit& hit
     audioVolume = row.volume;
 }
 
-void DRV_WheelCollider::Drift(DRV_CarControllerV3& car, const GroundHit& hit)
+void DRV_WheelCollider::Drift(const StepParts& step)
 {
     const eng::Rigidbody* body = rigid.Get();
     if (!body) return;
     const float x = transform().InverseTransformDirection(body->velocity()).x;
-    const float s = hit.forwardSlip;
+    const float s = step.hit.forwardSlip;
     const float q = x * x / 10.0f + 0.5f * s * s;
-    const bool front = Is(car.FrontLeftWheelCollider, this) || Is(car.FrontRightWheelCollider, this);
     // The lower bound is tested first, so it wins whenever it exceeds the upper one.
-    if (front) {
+    if (step.place.front()) {
         forwardFrictionCurve.extremumValue = Clamp(1.0f - q, 0.1f, maxForwardStiffness);
         forwardFrictionCurve.asymptoteValue = Clamp(0.75f - q / 2.0f, 0.1f, minForwardStiffness);
         sidewaysFrictionCurve.extremumValue = Clamp(1.0f - q, 0.5f, maxSidewaysStiffness);
@@ -521,8 +543,14 @@ void DRV_WheelCollider::AlignModel(DRV_CarControllerV3& car, float deltaTime)
         model->transform().SetPositionAndRotation(mount.position() + up * (compression - 1.0f) * travel,
                                                   mount.rotation() * eng::Euler(wheelRotation, wheel->steerAngle, 0.0f));
     }
-    const eng::Quat cambered = eng::AngleAxis(mount.localPosition().x > 0.0f ? camber : -camber, eng::Forward);
-    if (mount.localRotation() != cambered) mount.SetLocalRotation(cambered);
+    // The turn is remade only when the camber or the side changes: the same degrees give the same
+    // turn. The sign of a zero counts too, as it does in the turn.
+    const float degrees = mount.localPosition().x > 0.0f ? camber : -camber;
+    if (!(degrees == camberDegrees) || std::signbit(degrees) != std::signbit(camberDegrees)) {
+        camberDegrees = degrees;
+        camberTurn = eng::AngleAxis(degrees, eng::Forward);
+    }
+    if (mount.localRotation() != camberTurn) mount.SetLocalRotation(camberTurn);
 }
 
 void DRV_WheelCollider::Describe(eng::FieldVisitor& v)

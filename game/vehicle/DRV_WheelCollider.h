@@ -10,6 +10,7 @@
 #include "game/vehicle/DRV_SkidmarksManager.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,14 +108,33 @@ protected:
     void Update() override;
 
 private:
+    // Where this wheel sits on its vehicle, read once a step from the vehicle's wheel handles.
+    struct Place {
+        bool frontLeft = false, frontRight = false, rearLeft = false, rearRight = false;
+        bool front() const { return frontLeft || frontRight; }
+        bool rear() const { return rearLeft || rearRight; }
+    };
+    // The parts one physics step of this wheel works with, looked up once at its start. The
+    // contact does not change within the step: the physics wheel writes it while it simulates.
+    struct StepParts {
+        DRV_CarControllerV3& car;
+        eng::WheelCollider& wheel;
+        const GroundHit& hit;
+        Place place;
+    };
+
     DRV_GroundMaterials& groundTable() const;
     const DRV_Settings& settings() const;
     const DRV_GroundMaterials::GroundMaterialFrictions& GroundRow() const;
-    void Frictions(DRV_CarControllerV3& car, const GroundHit& hit);
-    void Drift(DRV_CarControllerV3& car, const GroundHit& hit);
+    Place PlaceOn(const DRV_CarControllerV3& car) const;
+    int GroundMaterialIndex(const GroundHit& hit) const;
+    void Frictions(const StepParts& step);
+    void Drift(const StepParts& step);
     void SkidMarks(const GroundHit& hit, float dt);
-    void Drive(DRV_CarControllerV3& car);
-    void Brakes(DRV_CarControllerV3& car);
+    void Drive(const StepParts& step);
+    void Brakes(const StepParts& step);
+    void MotorTorque(const StepParts& step, float torque);
+    void BrakeTorque(const StepParts& step, float brake);
     void AlignModel(DRV_CarControllerV3& car, float deltaTime);
     void MakePivot();
     void FindParts();
@@ -127,4 +147,7 @@ private:
     // The world's tables, found on first use: wheels read them every physics step.
     mutable DRV_GroundMaterials* groundCache = nullptr;
     mutable const DRV_Settings* settingsCache = nullptr;
+    // The model's camber turn and the signed degrees it was made from (NaN: none yet).
+    float camberDegrees = std::numeric_limits<float>::quiet_NaN();
+    eng::Quat camberTurn = eng::Identity;
 };

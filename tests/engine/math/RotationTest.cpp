@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,28 @@ TEST(RotationTest, EulerReadBackIgnoresScaleAndSignAndNeverGivesNaN)
     EXPECT_EQ(eng::EulerAngles(Quat(0, 0, 0, 0)), eng::Zero);
     EXPECT_EQ(eng::EulerAngles(Quat(nan, 0, 0, 0)), eng::Zero);
     EXPECT_EQ(eng::EulerAngles(eng::Euler(0, 0, 0)), eng::Zero);
+}
+
+// Callers that need only the heading (or heading and roll) read them alone; a race depends on
+// them giving the very same floats as the full read-back.
+TEST(RotationTest, YawAndRollAloneAreTheFullReadBacksBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Quat> cases = {Quat(0, 0, 0, 0), Quat(nan, 0, 0, 0), eng::Identity, -eng::Identity,
+                               eng::Euler(90, 30, 20), eng::Euler(-90, 30, 20), eng::Euler(89.9999f, 123, 45),
+                               eng::Euler(20, 250, 70) * 3.0f, Quat(1e-20f, 0, 1e-20f, 0)};
+    for (float pitch = -180.0f; pitch <= 180.0f; pitch += 37.5f) {
+        for (float yaw = -360.0f; yaw <= 360.0f; yaw += 47.25f) {
+            for (float roll = -180.0f; roll <= 180.0f; roll += 61.0f) cases.push_back(eng::Euler(pitch, yaw, roll));
+        }
+    }
+    for (const Quat& q : cases) {
+        const Vec3 full = eng::EulerAngles(q);
+        const eng::Vec2 yawRoll = eng::EulerYawRoll(q);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(eng::EulerYaw(q)), std::bit_cast<std::uint32_t>(full.y)) << full.y;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(yawRoll.x), std::bit_cast<std::uint32_t>(full.y)) << full.y;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(yawRoll.y), std::bit_cast<std::uint32_t>(full.z)) << full.z;
+    }
 }
 
 class LookRotationTest : public ::testing::TestWithParam<Vec3> {};

@@ -65,7 +65,7 @@ TEST(RaceComponentsTest, SceneFilesBuildARaceFromRegisteredComponents)
     EXPECT_EQ(record.racerDetails.vehicleName, "Hatch GT");
     EXPECT_EQ(record.path.size(), 3u);
     EXPECT_EQ(record.checkpoints.size(), 1u);
-    EXPECT_EQ(record.currentLapTime, "00:12:00") << "a Checkpoints lap timer starts from the initial time";
+    EXPECT_EQ(record.currentLapTime(), "00:12:00") << "a Checkpoints lap timer starts from the initial time";
     EXPECT_EQ(RankManager::instance->totalRacers, 1);
     std::filesystem::remove_all(dir);
 }

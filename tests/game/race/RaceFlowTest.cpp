@@ -509,7 +509,7 @@ TEST_P(EndedInPauseTest, LeavesTheRaceAtFullSpeedAndVolume)
         if (!race.raceStarted) return false;
         switch (c.type) {
         case RaceType::Elimination: return race.eliminationCounter < 0.02f;
-        case RaceType::Checkpoints: return player.currentLapTime == "00:00:01";
+        case RaceType::Checkpoints: return player.currentLapTime() == "00:00:01";
         default: {
             const eng::Vec3 at = track.playerCar()->transform().position();
             return player.passedAllNodes && at.x < 10.0f && at.z > -2.5f && at.z < -1.6f;

@@ -584,7 +584,7 @@ TEST_F(GridFixture, RacersOnAMissingOrDegenerateRouteNeverLapAndReportNoNaN)
             EXPECT_FALSE(record->passedAllNodes);
         }
         EXPECT_FALSE(std::isnan(player->GetComponent<ProgressTracker>()->raceCompletion)) << nodes << " nodes";
-        EXPECT_NE(record->currentLapTime, "00:00:00") << "the timers run";
+        EXPECT_NE(record->currentLapTime(), "00:00:00") << "the timers run";
     }
 }
 

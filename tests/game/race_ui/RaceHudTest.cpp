@@ -58,8 +58,8 @@ TEST(RaceHudTest, ACircuitRaceShowsTheCountdownStandingsAndResultsWithTheRewardG
     EXPECT_EQ(TextOf(ui.racingUI.countdown), "");
     EXPECT_EQ(TextOf(ui.racingUI.rank), "Pos " + std::to_string(player.rank) + "/4");
     EXPECT_EQ(TextOf(ui.racingUI.lap), "Lap 1/1");
-    EXPECT_EQ(TextOf(ui.racingUI.currentLapTime), "Current " + player.currentLapTime);
-    EXPECT_EQ(TextOf(ui.racingUI.totalTime), "Total " + player.totalRaceTime);
+    EXPECT_EQ(TextOf(ui.racingUI.currentLapTime), "Current " + player.currentLapTime());
+    EXPECT_EQ(TextOf(ui.racingUI.totalTime), "Total " + player.totalRaceTime());
     EXPECT_EQ(TextOf(ui.racingUI.previousLapTime), "Last --:--:--");
     EXPECT_EQ(TextOf(ui.racingUI.bestLapTime), "Best --:--:--");
     EXPECT_EQ(TextOf(ui.racingUI.wrongwayText), "");
@@ -127,11 +127,11 @@ TEST(RaceHudTest, ACircuitRaceShowsTheCountdownStandingsAndResultsWithTheRewardG
         EXPECT_EQ(TextOf(row.position), std::to_string(racer->rank));
         EXPECT_EQ(TextOf(row.name), racer->racerDetails.racerName + " [0 KMH");
         EXPECT_EQ(TextOf(row.vehicleName), racer->racerDetails.vehicleName);
-        const std::string total = racer->knockedOut ? "Knocked Out" : racer->finishedRace ? racer->totalRaceTime : "Running...";
+        const std::string total = racer->knockedOut ? "Knocked Out" : racer->finishedRace ? racer->totalRaceTime() : "Running...";
         EXPECT_EQ(TextOf(row.totalTime), total);
         EXPECT_EQ(TextOf(row.bestLapTime), racer->bestLapTime.empty() ? "--:--:--" : racer->bestLapTime);
     }
-    EXPECT_EQ(TextOf(ui.raceResults[static_cast<std::size_t>(place - 1)].totalTime), player.totalRaceTime);
+    EXPECT_EQ(TextOf(ui.raceResults[static_cast<std::size_t>(place - 1)].totalTime), player.totalRaceTime());
 }
 
 // ---------------------------------------------------------------- the texts of each race type
@@ -161,7 +161,7 @@ TEST_P(RaceTypeTextsTest, LapAndTimeTextsFollowTheRaceType)
     if (c.type == RaceType::Checkpoints) {
         const std::size_t total = player.checkpoints.size() * static_cast<std::size_t>(race.race().totalLaps);
         EXPECT_EQ(lap, "CP " + std::to_string(player.checkpoint) + "/" + std::to_string(total));
-        EXPECT_EQ(TextOf(ui.racingUI.currentLapTime), "Time : " + player.currentLapTime);
+        EXPECT_EQ(TextOf(ui.racingUI.currentLapTime), "Time : " + player.currentLapTime());
     }
     if (c.type == RaceType::Elimination) {
         EXPECT_EQ(TextOf(ui.racingUI.currentLapTime), "Time : " + RaceManager::FormatTime(race.race().eliminationCounter));

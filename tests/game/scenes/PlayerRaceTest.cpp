@@ -316,7 +316,7 @@ TEST_F(PlayerRaceTest, ACircuitToTheResultsRestartedRacedAgainAndLeft)
         }
         EXPECT_EQ(rows[static_cast<std::size_t>(place - 1)]->name->text.rfind("You [", 0), 0u)
             << rows[static_cast<std::size_t>(place - 1)]->name->text;
-        EXPECT_EQ(rows[static_cast<std::size_t>(place - 1)]->totalTime->text, player->totalRaceTime);
+        EXPECT_EQ(rows[static_cast<std::size_t>(place - 1)]->totalTime->text, player->totalRaceTime());
         EXPECT_EQ(TextOf("Place"), std::to_string(place));
 
         // The currency granted: the race's reward for the place and the results' bonus, once.

@@ -74,9 +74,9 @@ inline std::uint64_t WorldStateHash(const eng::World& world)
         h.Add(record->currentNodeNumber);
         h.Add(record->TotalSeconds());
         h.Add(record->BestLapSeconds());
-        h.Add(record->currentLapTime);
+        h.Add(record->currentLapTime());
         h.Add(record->prevLapTime);
-        h.Add(record->totalRaceTime);
+        h.Add(record->totalRaceTime());
         h.Add(record->bestLapTime);
         h.Add(record->finishedRace);
         h.Add(record->knockedOut);

@@ -155,7 +155,7 @@ TEST_F(WholeRaceTest, OneLapCircuitOnCoastwayRunsFromTheGridToTheLastFinisher)
         const Statistics& record = *car->GetComponent<Statistics>();
         summary += fmt::format("  {} [{}] {}: rank {}, lap {}, finished {}, out {}, time \"{}\", respawns {}, at ({:.0f}, {:.0f}, {:.0f})\n",
                                r.name, r.tag, record.racerDetails.vehicleName, record.rank, record.lap, record.finishedRace,
-                               record.knockedOut, record.totalRaceTime, r.respawns, r.last.x, r.last.y, r.last.z);
+                               record.knockedOut, record.totalRaceTime(), r.respawns, r.last.x, r.last.y, r.last.z);
     }
     RecordProperty("summary", summary);
 
@@ -168,7 +168,7 @@ TEST_F(WholeRaceTest, OneLapCircuitOnCoastwayRunsFromTheGridToTheLastFinisher)
         const Statistics& record = *car->GetComponent<Statistics>();
         EXPECT_TRUE(record.finishedRace) << r.name << " completed the lap; " << summary;
         EXPECT_FALSE(record.knockedOut) << r.name << "; " << summary;
-        EXPECT_FALSE(record.totalRaceTime.empty()) << r.name << "; " << summary;
+        EXPECT_FALSE(record.totalRaceTime().empty()) << r.name << "; " << summary;
         places.insert(record.rank);
     }
     EXPECT_EQ(places, (std::set<int>{1, 2, 3, 4})) << summary;
@@ -176,7 +176,7 @@ TEST_F(WholeRaceTest, OneLapCircuitOnCoastwayRunsFromTheGridToTheLastFinisher)
     std::map<int, std::string> timeByPlace;
     for (const RacerLog& r : racers) {
         const Statistics& record = *r.car.Get()->GetComponent<Statistics>();
-        timeByPlace[record.rank] = record.totalRaceTime;
+        timeByPlace[record.rank] = record.totalRaceTime();
     }
     for (auto it = timeByPlace.begin(); it != timeByPlace.end() && std::next(it) != timeByPlace.end(); ++it) {
         EXPECT_LE(it->second, std::next(it)->second) << "place " << it->first << "; " << summary;
