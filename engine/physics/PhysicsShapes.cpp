@@ -232,9 +232,9 @@ std::vector<std::vector<std::uint32_t>> TileTriangles(const TriangleMesh& mesh, 
     return tiles;
 }
 
-void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<btTriangleInfoMap> edges, glm::vec3 scale)
+void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<MeshEdges> edges, glm::vec3 scale)
 {
-    whole.shape->setTriangleInfoMap(edges.get());
+    whole.shape->setTriangleInfoMap(edges->map());
     record.edges = std::move(edges);
     record.meshInterface = std::move(whole.arrays);
     if (scale != glm::vec3(1.0f)) {
@@ -248,7 +248,7 @@ void KeepWhole(ColliderRecord& record, Tree whole, std::unique_ptr<btTriangleInf
 // The tiles share their record's edge data: set it first.
 void AddTile(ColliderRecord& record, std::unique_ptr<MeshTile> tile, Tree tree, glm::vec3 scale)
 {
-    tree.shape->setTriangleInfoMap(record.edges.get());
+    tree.shape->setTriangleInfoMap(record.edges->map());
     tree.shape->setUserPointer(&record);
     tile->meshInterface = std::move(tree.arrays);
     if (scale != glm::vec3(1.0f)) {
@@ -270,8 +270,13 @@ void AddTile(ColliderRecord& record, std::unique_ptr<MeshTile> tile, Tree tree, 
 void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale)
 {
     Tree whole = MakeTree(mesh);
-    auto edges = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(whole.shape.get(), edges.get());
+    std::unique_ptr<MeshEdges> edges;
+    {
+        btTriangleInfoMap generated;
+        btGenerateInternalEdgeInfo(whole.shape.get(), &generated);
+        whole.shape->setTriangleInfoMap(nullptr);
+        edges = MeshEdges::From(generated, static_cast<std::uint32_t>(mesh.indices.size() / 3));
+    }
     std::vector<std::vector<std::uint32_t>> groups;
     if (mesh.indices.size() / 3 >= kMinTiledTriangles) groups = TileTriangles(mesh, glm::abs(scale));
     if (groups.size() <= 1) return KeepWhole(record, std::move(whole), std::move(edges), scale);
@@ -289,7 +294,7 @@ void BuildTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scal
 // --- Baked trees: the edge data and Bullet's trees of every tile, as BuildTrees made them.
 
 // Bumped whenever the layout below, or what BuildTrees makes of the same mesh, changes.
-constexpr std::uint32_t kTreesFormat = 3;
+constexpr std::uint32_t kTreesFormat = 4;
 
 BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
 {
@@ -298,31 +303,6 @@ BakeKey TreesKey(const TriangleMesh& mesh, glm::vec3 scale)
     key.Add(scale.x).Add(scale.y).Add(scale.z).Add(kTileSize).Add(static_cast<std::uint64_t>(kMinTiledTriangles));
     key.AddProgramBuild().AddLibraryBuilds("libBulletCollision").AddLibraryBuilds("libLinearMath");
     return key;
-}
-
-struct EdgeEntry {
-    std::int32_t key;
-    btTriangleInfo info;
-};
-static_assert(sizeof(EdgeEntry) == 20);
-
-// In the map's own order, so that reading back inserts them as they were inserted.
-void PutEdges(BakeWriter& out, const btTriangleInfoMap& edges)
-{
-    std::vector<EdgeEntry> entries(static_cast<std::size_t>(edges.size()));
-    for (int k = 0; k < edges.size(); ++k) entries[static_cast<std::size_t>(k)] = {edges.getKeyAtIndex(k).getUid1(), *edges.getAtIndex(k)};
-    out.PutRun(std::span<const EdgeEntry>(entries));
-}
-
-bool TakeEdges(BakeReader& in, btTriangleInfoMap& edges, std::uint64_t triangles)
-{
-    std::vector<EdgeEntry> entries;
-    if (!in.TakeRun(entries, triangles)) return false;
-    for (const EdgeEntry& entry : entries) {
-        if (entry.key < 0 || static_cast<std::uint64_t>(entry.key) >= triangles) return false;
-        edges.insert(btHashInt(entry.key), entry.info);
-    }
-    return true;
 }
 
 void PutTree(BakeWriter& out, btBvhTriangleMeshShape& shape)
@@ -352,7 +332,7 @@ std::vector<std::byte> BakeTrees(ColliderRecord& record)
 {
     BakeWriter out;
     out.Put(static_cast<std::uint64_t>(record.tiles.size()));
-    PutEdges(out, *record.edges);
+    record.edges->Put(out);
     if (record.tiles.empty()) PutTree(out, static_cast<btBvhTriangleMeshShape&>(record.innerShape ? *record.innerShape : *record.shape));
     for (const std::unique_ptr<MeshTile>& tile : record.tiles) {
         out.PutRun(std::span<const std::uint32_t>(tile->triangles));
@@ -369,8 +349,8 @@ bool ReadTrees(ColliderRecord& record, const TriangleMesh& mesh, glm::vec3 scale
     const std::uint64_t triangles = mesh.indices.size() / 3;
     std::uint64_t tiles = 0;
     if (!in.Take(tiles) || tiles > triangles) return false;
-    auto edges = std::make_unique<btTriangleInfoMap>();
-    if (!TakeEdges(in, *edges, triangles)) return false;
+    std::unique_ptr<MeshEdges> edges = MeshEdges::Take(in, static_cast<std::uint32_t>(triangles));
+    if (!edges) return false;
     if (tiles == 0) {
         LocalBounds bounds;
         std::span<const std::byte> bytes;

@@ -115,9 +115,10 @@ namespace {
 constexpr int kMaterialCallback = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 // Bullet keeps contact manifolds and pair algorithms in pools it fills up front, every page
 // touched: 4096 of each by default, 4.4 MB. Ten cars racing peak at 184 manifolds and 284
-// algorithms; past the pool Bullet takes more from the heap, so a busier scene still works.
-constexpr int kManifoldPool = 512;
-constexpr int kAlgorithmPool = 1024;
+// algorithms; past the pool Bullet takes more from the heap, so a busier scene still works and
+// the contacts are the same either way. 256 and 384 leave a third to spare: 0.3 MB.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 384;
 
 int DepthOf(const Object& object)
 {
@@ -162,6 +163,7 @@ Engine::Engine()
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    LeaveTriggersOutOfNarrowPhase(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     pairFilter = MakePairFilter();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
@@ -281,6 +283,7 @@ void Engine::SyncIfStale()
 void Engine::SyncTransforms()
 {
     stale = false;
+    rayBodiesStale = true;
     if (!home) return;
 
     // Bodies that left first: their colliders look for a new owner below.
@@ -326,6 +329,7 @@ void Engine::SyncTransforms()
     retiredMeshes.clear();
     retiredEdges.clear();
     retiredData.clear();
+    rayBodiesStale = true;   // again: a callback during the sync may have queried
 }
 
 std::int32_t Engine::OwnerSlot(const Collider& collider) const
@@ -889,6 +893,7 @@ void PhysicsWorld::Simulate(float dt)
     // Exactly one step of dt: no interpolation, no internal sub-steps.
     engine->dynamics->stepSimulation(dt, 0, dt);
     engine->WriteBack();
+    engine->rayBodiesStale = true;
     engine->GatherContacts();
     engine->DeliverContacts();
 }

@@ -17,6 +17,7 @@
 #include "game/scenes/TrackBuilder.h"
 #include "game/vehicle/DRV_GroundMaterials.h"
 #include "game/vehicle/DRV_Settings.h"
+#include "game/vehicle/DRV_SkidmarksManager.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,21 @@ TEST(HeadlessRaceTest, NoGhostCarFollowsThePlayersLapsWhereNobodyWatches)
     ASSERT_NE(player, outcome->results.end());
     EXPECT_FALSE(player->bestLap.empty()) << "the player completed a lap, after which a watched race makes a ghost";
     EXPECT_EQ(framesWithAGhost, 0);
+}
+
+TEST(HeadlessRaceTest, NoSkidMarksAreKeptWhereNobodyWatches)
+{
+    const HeadlessRaceSetup setup = ShortRace(RaceType::Circuit, 3, AiDifficulty::Hard, 1);
+    const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
+    int framesWithMarks = 0;
+    int frames = 0;
+    const eng::Result<HeadlessRaceOutcome> outcome = RunHeadlessRace(Assets(), *store, setup, [&](eng::World& world) {
+        ++frames;
+        if (world.FindObjectOfType<DRV_SkidmarksManager>() || world.FindObjectOfType<DRV_Skidmarks>()) ++framesWithMarks;
+    });
+    ASSERT_TRUE(outcome.ok()) << outcome.error().ToString();
+    EXPECT_GT(frames, 100);
+    EXPECT_EQ(framesWithMarks, 0);
 }
 
 TEST(HeadlessRaceTest, HardOpponentsFinishClearlyAheadOfEasyOnesOverSeveralRaces)
