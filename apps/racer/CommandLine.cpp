@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Bake.h"
 #include "Demo.h"
 #include "Dyno.h"
 #include "Play.h"
@@ -164,6 +165,13 @@ int RunCommandLine(int argc, const char* const* argv)
     raceCommand->add_option("--seeds", raceOptions.seeds, "the batch's seeds, FROM..TO");
     raceCommand->add_option("--jobs", raceOptions.jobs, "worker processes of a batch (default: one per core)")->check(kNotEmpty);
 
+    BakeOptions bakeOptions;
+    CLI::App* bake = app.add_subcommand("bake", "build the tracks once and keep what their build bakes in a folder, "
+                                                "read by every run of this build (the build does this itself)");
+    addCommonOptions(bake);
+    bake->add_option("--into", bakeOptions.into, "the folder, whose older bakes are replaced (default: \"bakes\" beside the program)");
+    bake->add_option("--track", bakeOptions.tracks, "a track to bake, and another... (default: every track)");
+
     eng::WindowOptions windowOptions;
     PlayOptions playOptions;
     CLI::App* play = app.add_subcommand("play", "play the game in a window (what `racer` alone does); each option "
@@ -231,6 +239,11 @@ int RunCommandLine(int argc, const char* const* argv)
         if (!resources) return 2;
         viewOptions.seed = options.seed;
         return RunView(*resources, viewOptions, windowOptions);
+    }
+    if (bake->parsed()) {
+        auto resources = OpenResources(options);
+        if (!resources) return 2;
+        return RunBake(*resources, bakeOptions);
     }
     if (raceCommand->parsed()) {
         auto resources = OpenResources(options);

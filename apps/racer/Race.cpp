@@ -106,6 +106,7 @@ int RunRace(const eng::Resources& resources, const RaceOptions& options)
     std::optional<HeadlessRaceSetup> setup = ChooseRaceSetup(resources, options.setup, "race", status);
     if (!setup) return status;
     setup->bakeDirectory = eng::BakeCache::DefaultDirectory();
+    setup->builtBakes = eng::BakeCache::BuiltDirectory();
 
     const bool isBatch = options.batch || options.seeds;
     if (!isBatch && options.jobs) return BadArgument("--jobs: only a batch has workers; give --batch N or --seeds FROM..TO too");

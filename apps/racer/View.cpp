@@ -150,7 +150,7 @@ int RunView(const eng::Resources& resources, const ViewOptions& options, const e
     eng::World world(options.seed);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     world.AddSubsystem<eng::StoreService>(*store);
-    if (std::optional<std::filesystem::path> bakes = eng::BakeCache::DefaultDirectory()) world.AddSubsystem<eng::BakeCache>(*bakes);
+    if (std::optional<std::filesystem::path> bakes = eng::BakeCache::DefaultDirectory()) world.AddSubsystem<eng::BakeCache>(*bakes, eng::BakeCache::BuiltDirectory());
     eng::AddSimulationServices(world);
     world.GetSubsystem<eng::Audio>()->SetAssetsDir(resources.AssetsDir());
     if (const eng::Status added = eng::AddWindowServices(world, **window, windowOptions, resources.AssetsDir()); !added) {

@@ -108,7 +108,10 @@ std::uint64_t Checksum(std::span<const std::byte> bytes) { return XXH3_64bits(by
 
 } // namespace
 
-BakeCache::BakeCache(std::filesystem::path directory) : folder(std::move(directory)) {}
+BakeCache::BakeCache(std::filesystem::path directory, std::optional<std::filesystem::path> readOnly)
+    : folder(std::move(directory)), builtFolder(std::move(readOnly))
+{
+}
 
 std::optional<std::filesystem::path> BakeCache::DefaultDirectory()
 {
@@ -119,15 +122,37 @@ std::optional<std::filesystem::path> BakeCache::DefaultDirectory()
     return std::nullopt;
 }
 
-std::filesystem::path BakeCache::FileFor(const BakeKey& key) const
+std::optional<std::filesystem::path> BakeCache::BuiltDirectoryPlace()
 {
-    return folder / (key.kind() + "-" + key.digest().Hex() + ".bake");
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) return std::nullopt;
+    return program.parent_path() / "bakes";
 }
+
+std::optional<std::filesystem::path> BakeCache::BuiltDirectory()
+{
+    std::optional<std::filesystem::path> beside = BuiltDirectoryPlace();
+    std::error_code error;
+    if (!beside || !std::filesystem::is_directory(*beside, error)) return std::nullopt;
+    return beside;
+}
+
+std::string BakeCache::FileName(const BakeKey& key) { return key.kind() + "-" + key.digest().Hex() + ".bake"; }
+
+std::filesystem::path BakeCache::FileFor(const BakeKey& key) const { return folder / FileName(key); }
 
 std::optional<std::vector<std::byte>> BakeCache::Load(const BakeKey& key) const
 {
     if (!key.usable()) return std::nullopt;
-    const std::filesystem::path path = FileFor(key);
+    if (std::optional<std::vector<std::byte>> mine = LoadFile(FileFor(key), key)) return mine;
+    // What this very build baked when it was made; never written to.
+    if (builtFolder) return LoadFile(*builtFolder / FileName(key), key);
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::byte>> BakeCache::LoadFile(const std::filesystem::path& path, const BakeKey& key) const
+{
     File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return std::nullopt;   // not baked yet
     const auto passOver = [&](std::string_view why) -> std::optional<std::vector<std::byte>> {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +21,19 @@ namespace eng {
 /// Bakes of other inputs and builds pile up as tracks and the game change: the first store of
 /// a run clears out what was written more than a week before (a bake still in use is then
 /// simply baked again) and temporary files left by runs that died mid-write.
+/// A second, read-only directory may hold what the build baked of the shipped data as it was
+/// made (`racer bake`): a file there is asked for only when the cache has none that serves, is
+/// checked just as strictly, and never written to.
 class BakeCache final : public Subsystem {
 public:
-    explicit BakeCache(std::filesystem::path directory);
+    explicit BakeCache(std::filesystem::path directory, std::optional<std::filesystem::path> readOnly = std::nullopt);
 
     /// $RACER_CACHE, else $XDG_CACHE_HOME/racer, else ~/.cache/racer; nothing when none is known.
     static std::optional<std::filesystem::path> DefaultDirectory();
+    /// Where the build puts its bakes: "bakes" beside the program file.
+    static std::optional<std::filesystem::path> BuiltDirectoryPlace();
+    /// The same, when it is there.
+    static std::optional<std::filesystem::path> BuiltDirectory();
 
     /// The payload stored under `key`, or nothing (not there, unusable, or not whole).
     std::optional<std::vector<std::byte>> Load(const BakeKey& key) const;
@@ -38,9 +46,12 @@ public:
     std::filesystem::path FileFor(const BakeKey& key) const;
 
 private:
+    static std::string FileName(const BakeKey& key);
+    std::optional<std::vector<std::byte>> LoadFile(const std::filesystem::path& path, const BakeKey& key) const;
     void ClearOutOld() const;
 
     std::filesystem::path folder;
+    std::optional<std::filesystem::path> builtFolder;
     mutable bool warnedUnwritable = false;
     mutable bool clearedOut = false;
 };

@@ -25,7 +25,7 @@ public:
         Put(static_cast<std::uint64_t>(values.size()));
         PutBytes(std::as_bytes(values));
     }
-    void PutBytes(std::span<const std::byte> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+    void PutBytes(std::span<const std::byte> bytes);
 
     const std::vector<std::byte>& bytes() const { return out; }
 

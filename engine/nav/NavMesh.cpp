@@ -36,9 +36,10 @@ namespace {
 constexpr float kMaxCoordinate = 1.0e6f;      // 1000 km: beyond this float metres lose the cell size
 constexpr int kMaxVertsPerPolygon = 6;        // DT_VERTS_PER_POLYGON
 // A search's nodes: the small pool holds every search a race makes (Detour's pool clears its
-// whole hash before each one, so its size is paid per search); a search that outgrows it runs
-// again on Detour's largest, which holds a path along any track.
-constexpr int kQueryNodes = 256;
+// whole hash before each one, so its size is paid per search), and is the pool Detour's crowd
+// gives the short searches that straighten a corridor's start; a path search that outgrows it
+// runs again on Detour's largest, which holds a path along any track.
+constexpr int kQueryNodes = 512;
 constexpr int kWideQueryNodes = 65535;
 constexpr int kMaxPathPolygons = 8192;
 // 32-bit polygon references: tile and polygon bits must leave Detour at least 10 salt bits.
@@ -394,6 +395,7 @@ int NavMesh::polygonCount() const { return impl->polygons; }
 int NavMesh::tileCount() const { return impl->tiles; }
 dtNavMesh* NavMesh::detourMesh() const { return impl->mesh.get(); }
 dtNavMeshQuery* NavMesh::detourQuery() const { return impl->query.get(); }
+const dtQueryFilter* NavMesh::detourFilter() const { return &impl->filter; }
 
 static_assert(std::is_same_v<dtPolyRef, std::uint32_t> && std::is_same_v<dtStatus, std::uint32_t>);
 

@@ -82,6 +82,7 @@ private:
 
     dtNavMesh* detourMesh() const;
     dtNavMeshQuery* detourQuery() const;
+    const dtQueryFilter* detourFilter() const;
     /// Detour's findPath between two polygons (references and status as Detour's 32-bit ones).
     std::uint32_t FindPolygonPath(std::uint32_t startRef, std::uint32_t endRef, const float* start, const float* end,
                                   const dtQueryFilter* filter, std::uint32_t* path, int* count, int maxPath) const;

@@ -84,6 +84,12 @@ private:
         glm::vec3 lookedUpReach{0.0f};
         std::uint64_t lookedUpPolygon = 0;   // 0: none within reach
         glm::vec3 lookedUpNearest{0.0f};
+        // The destination's last look-up: every re-plan on the way to one waypoint asks it again.
+        bool hasGoalLookup = false;
+        glm::vec3 goalLookedUpAt{0.0f};
+        glm::vec3 goalLookedUpReach{0.0f};
+        std::uint64_t goalLookedUpPolygon = 0;   // 0: none within reach
+        glm::vec3 goalLookedUpNearest{0.0f};
 
         Seat() = default;
         Seat(const Seat&) {}
@@ -93,7 +99,7 @@ private:
         {
             crowdSlot = -1;
             polygon = 0;
-            onMesh = hasPath = hasDestination = hasLookup = false;
+            onMesh = hasPath = hasDestination = hasLookup = hasGoalLookup = false;
             velocity = glm::vec3(0.0f);
             remaining = 0.0f;
         }

@@ -13,8 +13,8 @@ namespace eng {
 
 class NavMeshAgent;
 
-/// The world's navigation: the active mesh and one Detour crowd that turns every enabled
-/// NavMeshAgent's destination into a desired velocity.
+/// The world's navigation: the active mesh and one crowd that turns every enabled
+/// NavMeshAgent's destination into a desired velocity, steering along Detour path corridors.
 ///
 /// The crowd advances once per frame, at the start of the frame, so every physics step and
 /// update of that frame reads desired velocities for where the agents' objects stood when
@@ -50,6 +50,7 @@ public:
 
 private:
     friend class NavMeshAgent;
+    struct CrowdAgent;
     struct Crowd;
 
     void Register(NavMeshAgent& agent);

@@ -22,11 +22,6 @@ namespace {
 
 ObjectKind KindOf(const btCollisionObject* object) { return static_cast<ObjectKind>(object->getUserIndex()); }
 
-bool IsTriggerObject(const btCollisionObject* object)
-{
-    return (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
-
 // Decides which pairs of Bullet objects are worth a narrow-phase test at all. Layers are
 // checked per collider pair in the narrow phase (a body's colliders may sit on several layers).
 class PairFilter final : public btOverlapFilterCallback {
@@ -170,6 +165,11 @@ std::uint64_t KeyOf(std::uint32_t a, std::uint32_t b) { return (static_cast<std:
 
 std::unique_ptr<btOverlapFilterCallback> MakePairFilter() { return std::make_unique<PairFilter>(); }
 
+bool IsTriggerObject(const btCollisionObject* object)
+{
+    return (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 void InstallContactHooks()
 {
     // Bullet's hooks are process-wide; they hold no state of their own (each reads its world
@@ -213,9 +213,10 @@ glm::vec3 VelocityAt(const Engine& engine, const ColliderRecord& collider, glm::
     return body->preLinear + glm::cross(body->preAngular, point - body->preCom);
 }
 
-ContactEvent EventOf(EventKind kind, const ContactPair& pair)
+// Filled in place: a whole event built on the stack and then copied stalls on its own stores.
+ContactEvent& AddEvent(std::vector<ContactEvent>& events, EventKind kind, const ContactPair& pair)
 {
-    ContactEvent e;
+    ContactEvent& e = events.emplace_back();
     e.kind = kind;
     e.key = pair.key;
     e.a = Handle<Collider>(pair.a->component);
@@ -246,29 +247,15 @@ void Engine::CollectTouches()
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold->getBody0();
         const btCollisionObject* body1 = manifold->getBody1();
-        // A trigger pair needs one overlapping point, however many the manifold holds: later
-        // points of the same two parts name the same two colliders.
-        bool triggerFound = false;
-        int triggerIndex0 = 0;
-        int triggerIndex1 = 0;
         for (int j = 0; j < manifold->getNumContacts(); ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
-            if (triggerFound && point.m_index0 == triggerIndex0 && point.m_index1 == triggerIndex1) continue;
             ColliderRecord* c0 = ColliderAt(body0, point.m_index0);
             ColliderRecord* c1 = ColliderAt(body1, point.m_index1);
             if (!c0 || !c1 || c0 == c1 || !c0->component || !c1->component) continue;
-            const bool trigger = c0->isTrigger || c1->isTrigger;
-            // Triggers report overlap; solids report contact within Bullet's contact margin,
-            // which keeps a resting pair from flickering in and out.
-            if (trigger && point.getDistance() > 0.0f) continue;
-            if (trigger) {
-                triggerFound = true;
-                triggerIndex0 = point.m_index0;
-                triggerIndex1 = point.m_index1;
-            }
-            Touch touch;
+            // Solids report contact within Bullet's contact margin, which keeps a resting pair
+            // from flickering in and out.
+            Touch& touch = touches.emplace_back();
             touch.order = order++;
-            touch.trigger = trigger;
             touch.contact = {ToGlm(point.getPositionWorldOnA()), ToGlm(point.getPositionWorldOnB()),
                              ToGlm(point.m_normalWorldOnB), point.getDistance()};
             if (c0->serial < c1->serial) {
@@ -281,10 +268,10 @@ void Engine::CollectTouches()
                 touch.contact.normalTowardsA = -touch.contact.normalTowardsA;
             }
             touch.key = KeyOf(touch.a->serial, touch.b->serial);
-            touches.push_back(touch);
         }
     }
-    // By pair, and within a pair in the order Bullet gave them.
+    CollectTriggerTouches(order);
+    // By pair, and within a pair in the order they were found.
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
@@ -296,14 +283,13 @@ void Engine::GroupTouches()
     for (std::size_t i = 0; i < touches.size();) {
         std::size_t end = i;
         while (end < touches.size() && touches[end].key == touches[i].key) ++end;
-        ContactPair pair;
+        ContactPair& pair = current.emplace_back();
         pair.key = touches[i].key;
         pair.a = touches[i].a;
         pair.b = touches[i].b;
         pair.trigger = touches[i].trigger;
         pair.firstTouch = static_cast<std::uint32_t>(i);
         pair.touchCount = static_cast<std::uint32_t>(end - i);
-        current.push_back(pair);
         i = end;
     }
 }
@@ -326,7 +312,7 @@ void Engine::CompareWithLastStep()
                 AnnounceStart(now);
             } else {
                 now.announced = true;
-                if (now.trigger) events.push_back(EventOf(EventKind::Stay, now));
+                if (now.trigger) AddEvent(events, EventKind::Stay, now);
             }
         }
     }
@@ -334,16 +320,16 @@ void Engine::CompareWithLastStep()
 
 void Engine::AnnounceEnd(const ContactPair& pair)
 {
-    if (pair.trigger && pair.announced) events.push_back(EventOf(EventKind::Exit, pair));
+    if (pair.trigger && pair.announced) AddEvent(events, EventKind::Exit, pair);
 }
 
 void Engine::AnnounceStart(const ContactPair& pair)
 {
     if (pair.trigger) {
-        events.push_back(EventOf(EventKind::Enter, pair));
+        AddEvent(events, EventKind::Enter, pair);
         return;
     }
-    ContactEvent e = EventOf(EventKind::Collision, pair);
+    ContactEvent& e = AddEvent(events, EventKind::Collision, pair);
     e.firstPoint = static_cast<std::uint32_t>(points.size());
     e.pointCount = pair.touchCount;
     for (std::uint32_t k = 0; k < pair.touchCount; ++k) {
@@ -357,17 +343,31 @@ void Engine::AnnounceStart(const ContactPair& pair)
     const RawContact& first = touches[pair.firstTouch].contact;
     const glm::vec3 at = 0.5f * (first.pointOnA + first.pointOnB);
     e.relativeVelocity = VelocityAt(*this, *pair.b, at) - VelocityAt(*this, *pair.a, at);
-    events.push_back(e);
 }
 
 // ---------------------------------------------------------------- delivery
+
+Rigidbody* Engine::AttachedBody(const Collider& collider) const
+{
+    // The body the last sync placed the collider on holds while no body came or went and the
+    // collider has not moved (nor been moved to another parent) since; otherwise, or for a
+    // collider not placed, the hierarchy is asked again.
+    if (ownersStale || collider.link.engine != this || collider.transform().hasChanged()) {
+        return collider.attachedRigidbody();
+    }
+    const ColliderRecord* record = colliders[static_cast<std::size_t>(collider.link.slot)].get();
+    if (!record || record->component != &collider || !record->placed) return collider.attachedRigidbody();
+    if (record->body < 0) return nullptr;
+    const BodyRecord* body = bodies[static_cast<std::size_t>(record->body)].get();
+    return body && body->component ? body->component : collider.attachedRigidbody();
+}
 
 void Engine::DeliverTrigger(EventKind kind, Collider& self, Collider& other, bool skipDestroying)
 {
     const Handle<Collider> selfHandle(&self);
     const Handle<Collider> otherHandle(&other);
     Object& own = self.object();
-    Rigidbody* body = self.attachedRigidbody();
+    Rigidbody* body = AttachedBody(self);
     const Handle<Object> bodyObject(body && &body->object() != &own ? &body->object() : nullptr);
     const TriggerContact contact{self, other};
     if (!(skipDestroying && own.isDestroying())) Send(kind, own, contact);

@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,7 +49,12 @@ class DynamicsWorld;
 
 // Contact hooks (PhysicsContacts.cpp).
 std::unique_ptr<btOverlapFilterCallback> MakePairFilter();
+// A trigger collider's Bullet object (a static trigger, or a body's triggers): no contact response.
+bool IsTriggerObject(const btCollisionObject* object);
 void InstallContactHooks();
+// Bullet's narrow phase passes over every pair with a trigger: those are tested exactly, on the
+// poses a step ends with, as contacts are gathered (PhysicsTriggers.cpp).
+void LeaveTriggersOutOfNarrowPhase(btCollisionDispatcher& dispatcher);
 
 glm::vec3 ToGlm(const btVector3& v);
 glm::quat ToGlm(const btQuaternion& q);
@@ -280,6 +286,7 @@ struct Engine {
     void WriteBack();
     void GatherContacts();
     void CollectTouches();
+    void CollectTriggerTouches(std::uint32_t& order);
     void GroupTouches();
     void CompareWithLastStep();
     void AnnounceStart(const ContactPair& pair);
@@ -333,6 +340,8 @@ struct Engine {
     void CleanPairsOf(btCollisionObject* object);
     void FollowBody(BodyRecord& record);
     void EndPairsOf(std::uint32_t serial, bool notify);
+    // What collider.attachedRigidbody() answers, from the records where they are known to hold.
+    Rigidbody* AttachedBody(const Collider& collider) const;
     void DeliverTrigger(EventKind kind, Collider& self, Collider& other, bool skipDestroying);
     void DeliverCollision(Collider& self, Collider& other, glm::vec3 relativeVelocity,
                           std::span<const ContactPoint> points);
@@ -374,10 +383,24 @@ struct Engine {
     // moved since is tested on its own until then (loose).
     // Static triangles are kept in one tree per layer, so a ray whose mask leaves a layer out (a
     // probe that ignores the road) never walks that layer's triangles.
+    // The triangles are not copied: the tree's leaves name a mesh and a triangle in it, and a
+    // ray that reaches one reads its corners from the mesh (8 bytes a triangle, not 64).
+    struct RayMesh {
+        ColliderRecord* record = nullptr;
+        const glm::vec3* vertices = nullptr;     // `placed`, or the mesh's own
+        const std::uint32_t* indices = nullptr;  // three corners a triangle
+        std::shared_ptr<const TriangleMesh> data;   // keeps the arrays above alive
+        std::vector<glm::vec3> placed;   // its corners where it stands, for a mesh moved from where it was made
+    };
+    struct RayTriangleRef {
+        std::uint32_t index = 0;   // the triangle's number in its mesh
+        std::uint32_t mesh = 0;    // in the layer's meshes
+    };
     struct LayerTriangles {
         int layer = 0;
         RayTree tree;
-        std::vector<RayTriangle> triangles;   // in the tree's leaf order
+        std::vector<RayMesh> meshes;
+        std::vector<RayTriangleRef> triangles;   // in the tree's leaf order
     };
     std::vector<LayerTriangles> triangleLayers;
     // The other statics, the triggers apart: most rays pass through triggers, and the brake
@@ -402,6 +425,19 @@ struct Engine {
     bool staticsMovedSinceBuild = false;
     float builtRayReach = 0.0f;   // half that diagonal, worked out once per build
     float ShortRayReach() const { return staticsMovedSinceBuild ? 0.0f : builtRayReach; }
+
+    // The bodies' bounds as rays meet them, four side by side so that one test covers four:
+    // copied from the broad phase at the first query after a sync or a step, which are what
+    // move them. In slot order; the bodies' trigger objects apart, as most rays pass through them.
+    struct alignas(16) RayBodyGroup {
+        std::array<float, 4> loX{}, loY{}, loZ{}, hiX{}, hiY{}, hiZ{};
+        std::array<BodyRecord*, 4> body{};
+        std::uint8_t lanes = 0;   // bit i: entry i is there
+    };
+    std::vector<RayBodyGroup> raySolidBodies;
+    std::vector<RayBodyGroup> rayTriggerBodies;
+    bool rayBodiesStale = true;
+    void RefreshRayBodies();
 
     std::vector<std::int32_t> writeOrder;
     std::vector<ColliderRecord*> dead;

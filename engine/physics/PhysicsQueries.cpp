@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -179,9 +180,14 @@ struct RayQuery {
         return lastPassed;
     }
 
-    void Triangle(const RayTriangle& t)
+    void Triangle(const Engine::LayerTriangles& layer, std::uint32_t position)
     {
-        if (!Passes(t.record)) return;
+        const Engine::RayTriangleRef ref = layer.triangles[position];
+        const Engine::RayMesh& mesh = layer.meshes[ref.mesh];
+        if (!Passes(mesh.record)) return;
+        const std::uint32_t* corners = mesh.indices + 3 * std::size_t{ref.index};
+        const RayTriangle t = RayTriangle::Make(mesh.vertices[corners[0]], mesh.vertices[corners[1]],
+                                                mesh.vertices[corners[2]], mesh.record, ref.index);
         float fraction = 0.0f;
         glm::vec3 normal(0.0f);
         if (!t.Meets(fromPoint, toPoint, triangleBound, fraction, normal) || !Counts(fraction, t.record, t.index)) return;
@@ -221,19 +227,18 @@ struct RayQuery {
 void CastRay(Engine& engine, RayQuery& ray)
 {
     engine.RefreshRayTrees();
-    const glm::vec3 from = ToGlm(ray.from);
-    const glm::vec3 to = ToGlm(ray.to);
+    const ray_tree_detail::Slab slab(ToGlm(ray.from), ToGlm(ray.to));
     float limit = ray.Limit();
     for (const Engine::LayerTriangles& layer : engine.triangleLayers) {
         if (((ray.filter.mask >> layer.layer) & 1u) == 0) continue;
-        layer.tree.Walk(from, to, limit, [&](std::uint32_t k) {
-            ray.Triangle(layer.triangles[k]);
+        layer.tree.Walk(slab, limit, [&](std::uint32_t k) {
+            ray.Triangle(layer, k);
             limit = ray.Limit();
         });
     }
     for (const Engine::ObjectRays* group : {&engine.solidObjects, &engine.triggerObjects}) {
         if (group == &engine.triggerObjects && !ray.filter.triggers) continue;
-        group->tree.Walk(from, to, limit, [&](std::uint32_t k) {
+        group->tree.Walk(slab, limit, [&](std::uint32_t k) {
             const RayObject& entry = group->objects[k];
             if (!entry.record->inRayTree) return;
             ray.Visit(entry.object);
@@ -250,24 +255,27 @@ void CastRay(Engine& engine, RayQuery& ray)
             }
         }
     }
-    // Bodies are few and move every step: each is met by its bounds.
-    ray_tree_detail::Slab slab{from, glm::vec3(0.0f)};
-    const glm::vec3 span = to - from;
-    for (int i = 0; i < 3; ++i) slab.inverse[i] = span[i] != 0.0f ? 1.0f / span[i] : 1e30f;
-    const auto visitByBounds = [&](btCollisionObject* object) {
-        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        float enter = 0.0f;
-        if (!proxy || !slab.Meets(ToGlm(proxy->m_aabbMin), ToGlm(proxy->m_aabbMax), static_cast<float>(ray.Limit()), enter)) {
-            return;
+    // Bodies are few and move every step: each is met by its bounds, four at a time. The ray's
+    // own body and, for a ray that passes through triggers, every trigger set would be turned
+    // away by the filter anyway: they are not visited.
+    engine.RefreshRayBodies();
+    const ray_tree_detail::Lanes lanes(slab);
+    for (const auto* groups : {&engine.raySolidBodies, &engine.rayTriggerBodies}) {
+        const bool triggers = groups == &engine.rayTriggerBodies;
+        if (triggers && !ray.filter.triggers) continue;
+        for (const Engine::RayBodyGroup& group : *groups) {
+            std::array<float, 4> enter;
+            int met = ray_tree_detail::Meets4(group, lanes, limit, enter);
+            while (met != 0) {
+                const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
+                met &= met - 1;
+                const BodyRecord& body = *group.body[i];
+                // As if each body were met on its own, with the hits found so far.
+                if (enter[i] > limit || !body.component || body.slot == ray.filter.ignoreBody) continue;
+                ray.Visit(triggers ? body.triggers.get() : body.body.get());
+                limit = ray.Limit();
+            }
         }
-        ray.Visit(object);
-    };
-    // The ray's own body and, for a ray that passes through triggers, every trigger set would be
-    // turned away by the filter anyway: their bounds are not worth testing.
-    for (const auto& body : engine.bodies) {
-        if (!body || !body->component || body->slot == ray.filter.ignoreBody) continue;
-        if (body->inWorld) visitByBounds(body->body.get());
-        if (body->triggersInWorld && ray.filter.triggers) visitByBounds(body->triggers.get());
     }
 }
 
@@ -447,6 +455,35 @@ void Engine::RefreshRayTrees()
     builtRayReach = HalfDiagonal(triangleBoundsLo, triangleBoundsHi, objectBoundsLo, objectBoundsHi);
 }
 
+void Engine::RefreshRayBodies()
+{
+    if (!rayBodiesStale) return;
+    rayBodiesStale = false;
+    raySolidBodies.clear();
+    rayTriggerBodies.clear();
+    const auto add = [](std::vector<RayBodyGroup>& groups, BodyRecord& body, const btCollisionObject& object) {
+        const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+        if (!proxy) return;
+        if (groups.empty() || groups.back().lanes == 0xF) groups.emplace_back();
+        RayBodyGroup& group = groups.back();
+        const auto lane = static_cast<std::size_t>(std::popcount(group.lanes));
+        group.loX[lane] = proxy->m_aabbMin.x();
+        group.loY[lane] = proxy->m_aabbMin.y();
+        group.loZ[lane] = proxy->m_aabbMin.z();
+        group.hiX[lane] = proxy->m_aabbMax.x();
+        group.hiY[lane] = proxy->m_aabbMax.y();
+        group.hiZ[lane] = proxy->m_aabbMax.z();
+        group.body[lane] = &body;
+        group.lanes = static_cast<std::uint8_t>(group.lanes | 1u << lane);
+    };
+    for (const auto& owned : bodies) {
+        BodyRecord* body = owned.get();
+        if (!body || !body->component) continue;
+        if (body->inWorld) add(raySolidBodies, *body, *body->body);
+        if (body->triggersInWorld) add(rayTriggerBodies, *body, *body->triggers);
+    }
+}
+
 namespace {
 
 // Boxes grown a little past what they hold, so that rounding in the walk never drops a hit
@@ -491,33 +528,42 @@ void Engine::BuildTriangleRays()
         byLayer[static_cast<std::size_t>(layer)].push_back(record);
         counts[static_cast<std::size_t>(layer)] += record->meshData->indices.size() / 3;
     }
-    // A triangle where its collider stands, worked out the same way each time it is asked for.
-    const auto triangleOf = [](ColliderRecord& record, std::uint32_t t) {
+    // A mesh where its collider stands: its own corners, or a copy moved there.
+    const auto meshOf = [](ColliderRecord& record) {
+        RayMesh mesh;
+        mesh.record = &record;
+        mesh.data = record.meshData;
         const btCollisionObject& placed = record.tiles.empty() ? *record.staticObject : *record.tiles.front()->object;
         const btTransform& pose = placed.getWorldTransform();
         const bool still = pose.getBasis() == btMatrix3x3::getIdentity() && pose.getOrigin() == btVector3(0, 0, 0);
-        const TriangleMesh& mesh = *record.meshData;
-        const auto corner = [&](std::uint32_t i) { return still ? mesh.vertices[i] : ToGlm(pose * Bt(mesh.vertices[i])); };
-        return RayTriangle::Make(corner(mesh.indices[3 * t]), corner(mesh.indices[3 * t + 1]),
-                                 corner(mesh.indices[3 * t + 2]), &record, t);
+        if (!still) {
+            mesh.placed.reserve(mesh.data->vertices.size());
+            for (const glm::vec3& v : mesh.data->vertices) mesh.placed.push_back(ToGlm(pose * Bt(v)));
+        }
+        mesh.vertices = still ? mesh.data->vertices.data() : mesh.placed.data();
+        mesh.indices = mesh.data->indices.data();
+        return mesh;
     };
-    // Layer by layer, the tree first and the triangles after, straight into its leaf order: the
-    // triangles are never held twice, nor beside the boxes the tree is built from.
+    // Layer by layer: the boxes first, then the tree, then its leaves naming the triangles.
     for (std::size_t l = 0; l < byLayer.size(); ++l) {
         if (counts[l] == 0) continue;
         LayerTriangles& group = triangleLayers.emplace_back();
         group.layer = static_cast<int>(l);
         group.tree.Reserve(counts[l]);
-        std::vector<std::uint32_t> firstEntry;   // of each of the layer's records
+        group.meshes.reserve(byLayer[l].size());
+        std::vector<std::uint32_t> firstEntry;   // of each of the layer's meshes
         firstEntry.reserve(byLayer[l].size());
         std::uint32_t entry = 0;
         for (ColliderRecord* record : byLayer[l]) {
+            const RayMesh& mesh = group.meshes.emplace_back(meshOf(*record));
             firstEntry.push_back(entry);
-            const auto count = static_cast<std::uint32_t>(record->meshData->indices.size() / 3);
+            const auto count = static_cast<std::uint32_t>(mesh.data->indices.size() / 3);
             for (std::uint32_t t = 0; t < count; ++t) {
-                const RayTriangle triangle = triangleOf(*record, t);
-                glm::vec3 lo = glm::min(triangle.a, glm::min(triangle.b, triangle.c));
-                glm::vec3 hi = glm::max(triangle.a, glm::max(triangle.b, triangle.c));
+                const glm::vec3 a = mesh.vertices[mesh.indices[3 * t]];
+                const glm::vec3 b = mesh.vertices[mesh.indices[3 * t + 1]];
+                const glm::vec3 c = mesh.vertices[mesh.indices[3 * t + 2]];
+                glm::vec3 lo = glm::min(a, glm::min(b, c));
+                glm::vec3 hi = glm::max(a, glm::max(b, c));
                 triangleBoundsLo = glm::min(triangleBoundsLo, lo);
                 triangleBoundsHi = glm::max(triangleBoundsHi, hi);
                 Pad(lo, hi);
@@ -527,8 +573,8 @@ void Engine::BuildTriangleRays()
         group.tree.Build(home ? home->GetSubsystem<BakeCache>() : nullptr);
         group.triangles.reserve(counts[l]);
         for (const std::uint32_t k : group.tree.order()) {
-            const auto r = static_cast<std::size_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
-            group.triangles.push_back(triangleOf(*byLayer[l][r], k - firstEntry[r]));
+            const auto r = static_cast<std::uint32_t>(std::upper_bound(firstEntry.begin(), firstEntry.end(), k) - firstEntry.begin()) - 1;
+            group.triangles.push_back({k - firstEntry[r], r});
         }
         group.tree.ReleaseOrder();
     }
@@ -647,8 +693,11 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
     const float length = Reach(*engine, origin, maxDistance);
     std::vector<physics_detail::QueryHit> hits;
     engine->RayAll(origin, origin + unit * length, engine->MakeFilter(layerMask, triggers, ignore), hits);
+    // Ties go as they do for the nearest hit, so that the order the trees hand hits out in never shows.
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-        return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->serial < b.collider->serial;
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        if (a.collider->serial != b.collider->serial) return a.collider->serial < b.collider->serial;
+        return a.part < b.part;
     });
     out.reserve(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {

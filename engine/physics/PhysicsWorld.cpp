@@ -163,6 +163,7 @@ Engine::Engine()
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    LeaveTriggersOutOfNarrowPhase(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     pairFilter = MakePairFilter();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
@@ -282,6 +283,7 @@ void Engine::SyncIfStale()
 void Engine::SyncTransforms()
 {
     stale = false;
+    rayBodiesStale = true;
     if (!home) return;
 
     // Bodies that left first: their colliders look for a new owner below.
@@ -327,6 +329,7 @@ void Engine::SyncTransforms()
     retiredMeshes.clear();
     retiredEdges.clear();
     retiredData.clear();
+    rayBodiesStale = true;   // again: a callback during the sync may have queried
 }
 
 std::int32_t Engine::OwnerSlot(const Collider& collider) const
@@ -890,6 +893,7 @@ void PhysicsWorld::Simulate(float dt)
     // Exactly one step of dt: no interpolation, no internal sub-steps.
     engine->dynamics->stepSimulation(dt, 0, dt);
     engine->WriteBack();
+    engine->rayBodiesStale = true;
     engine->GatherContacts();
     engine->DeliverContacts();
 }

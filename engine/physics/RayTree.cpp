@@ -145,13 +145,20 @@ bool RayTree::ReadBack(std::span<const std::byte> baked)
     std::vector<std::uint32_t> readEntries;
     if (!in.TakeRun(readNodes, 2 * items.size() + 1) || !in.TakeRun(readEntries, items.size()) || !in.done()) return false;
     if (readEntries.size() != items.size() || (readNodes.empty() != items.empty())) return false;
-    for (const Node& node : readNodes) {
+    // A build puts every node before its children, which bounds how deep a walk goes: one read
+    // back must too, so that no walk loops or outgrows its stack.
+    std::vector<std::uint8_t> levels(readNodes.size(), 0);
+    for (std::size_t n = 0; n < readNodes.size(); ++n) {
+        const Node& node = readNodes[n];
         for (std::size_t i = 0; i < 4; ++i) {
             if ((node.lanes & (1u << i)) == 0) continue;
-            const bool isLeaf = node.count[i] > 0;
-            if (isLeaf ? std::uint64_t{node.child[i]} + node.count[i] > readEntries.size() : node.child[i] >= readNodes.size()) {
-                return false;
+            if (node.count[i] > 0) {
+                if (std::uint64_t{node.child[i]} + node.count[i] > readEntries.size()) return false;
+                continue;
             }
+            if (node.child[i] <= n || node.child[i] >= readNodes.size() || levels[n] >= kMaxDepth + 16) return false;
+            std::uint8_t& level = levels[node.child[i]];
+            level = std::max(level, static_cast<std::uint8_t>(levels[n] + 1));
         }
     }
     if (!SameEntries(items, readEntries)) return false;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -20,6 +21,10 @@ class BakeCache;
 }
 
 namespace eng::physics_detail {
+
+namespace ray_tree_detail {
+struct Slab;
+}
 
 /// A bounding-volume tree over boxes in world space, walked along a segment nearest first. It
 /// knows nothing of what the boxes stand for: the caller keeps that in its own array, put in the
@@ -50,6 +55,9 @@ public:
     /// sorting each node's children by where the segment enters them cost more than it pruned.
     template <typename Visit>
     void Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const;
+    /// The same, for a segment already set up: a query walking several trees sets it up once.
+    template <typename Visit>
+    void Walk(const ray_tree_detail::Slab& slab, float& limit, Visit&& visit) const;
 
 private:
     // Four children side by side, their boxes laid out axis by axis so that one step down the
@@ -117,24 +125,37 @@ struct Slab {
     }
 };
 
+// A segment's origin and inverse span, each spread over four lanes once for a whole walk.
+struct Lanes {
+#if defined(__SSE2__)
+    __m128 ox, oy, oz, ix, iy, iz;
+    explicit Lanes(const Slab& slab)
+        : ox(_mm_set1_ps(slab.origin.x)), oy(_mm_set1_ps(slab.origin.y)), oz(_mm_set1_ps(slab.origin.z)),
+          ix(_mm_set1_ps(slab.inverse.x)), iy(_mm_set1_ps(slab.inverse.y)), iz(_mm_set1_ps(slab.inverse.z))
+    {
+    }
+#else
+    const Slab& slab;
+    explicit Lanes(const Slab& s) : slab(s) {}
+#endif
+};
+
 // Four boxes at once: a bit per box met, and where the segment enters each.
-template <typename Node>
-int Meets4(const Node& node, const Slab& slab, float limit, std::array<float, 4>& enter)
+template <typename Boxes>
+int Meets4(const Boxes& node, const Lanes& ray, float limit, std::array<float, 4>& enter)
 {
 #if defined(__SSE2__)
-    const auto axis = [&](const std::array<float, 4>& lo, const std::array<float, 4>& hi, float origin, float inverse,
-                          __m128& near, __m128& far) {
-        const __m128 o = _mm_set1_ps(origin);
-        const __m128 v = _mm_set1_ps(inverse);
+    const auto axis = [](const std::array<float, 4>& lo, const std::array<float, 4>& hi, __m128 o, __m128 v,
+                         __m128& near, __m128& far) {
         const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo.data()), o), v);
         const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi.data()), o), v);
         near = _mm_min_ps(a, b);
         far = _mm_max_ps(a, b);
     };
     __m128 nx, fx, ny, fy, nz, fz;
-    axis(node.loX, node.hiX, slab.origin.x, slab.inverse.x, nx, fx);
-    axis(node.loY, node.hiY, slab.origin.y, slab.inverse.y, ny, fy);
-    axis(node.loZ, node.hiZ, slab.origin.z, slab.inverse.z, nz, fz);
+    axis(node.loX, node.hiX, ray.ox, ray.ix, nx, fx);
+    axis(node.loY, node.hiY, ray.oy, ray.iy, ny, fy);
+    axis(node.loZ, node.hiZ, ray.oz, ray.iz, nz, fz);
     const __m128 near = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, _mm_setzero_ps()));
     const __m128 far = _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(limit)));
     _mm_storeu_ps(enter.data(), near);
@@ -144,7 +165,7 @@ int Meets4(const Node& node, const Slab& slab, float limit, std::array<float, 4>
     for (std::size_t i = 0; i < 4; ++i) {
         const glm::vec3 lo{node.loX[i], node.loY[i], node.loZ[i]};
         const glm::vec3 hi{node.hiX[i], node.hiY[i], node.hiZ[i]};
-        if (slab.Meets(lo, hi, limit, enter[i])) met |= 1 << i;
+        if (ray.slab.Meets(lo, hi, limit, enter[i])) met |= 1 << i;
     }
     return met & node.lanes;
 #endif
@@ -155,39 +176,44 @@ int Meets4(const Node& node, const Slab& slab, float limit, std::array<float, 4>
 template <typename Visit>
 void RayTree::Walk(glm::vec3 from, glm::vec3 to, float& limit, Visit&& visit) const
 {
-    if (nodes.empty()) return;
-    const ray_tree_detail::Slab slab(from, to);
+    Walk(ray_tree_detail::Slab(from, to), limit, std::forward<Visit>(visit));
+}
 
-    // Children waiting: a node, or a leaf's positions (count > 0), with where the segment
-    // enters it. Kept field by field, so that reading one back never waits on a wider store;
-    // left uninitialised, written before read.
-    std::array<std::uint32_t, kStack> childStack;
-    std::array<std::uint32_t, kStack> countStack;
+template <typename Visit>
+void RayTree::Walk(const ray_tree_detail::Slab& slab, float& limit, Visit&& visit) const
+{
+    if (nodes.empty()) return;
+    const ray_tree_detail::Lanes ray(slab);
+    // Nodes waiting, with where the segment enters them; leaves are handed out as they are met,
+    // so only nodes wait. Kept field by field, so that reading one back never waits on a wider
+    // store; left uninitialised, written before read.
+    std::array<std::uint32_t, kStack> nodeStack;
     std::array<float, kStack> enterStack;
     std::size_t depth = 0;
-    childStack[0] = 0;
-    countStack[0] = 0;
-    enterStack[0] = 0.0f;
-    depth = 1;
-    while (depth > 0) {
-        --depth;
-        if (enterStack[depth] > limit) continue;   // a hit found since it was pushed lies nearer
-        const std::uint32_t child = childStack[depth];
-        if (const std::uint32_t count = countStack[depth]; count > 0) {
-            for (std::uint32_t k = child; k < child + count; ++k) visit(k);
-            continue;
-        }
-        const Node& node = nodes[child];
+    std::uint32_t at = 0;
+    for (;;) {
+        const Node& node = nodes[at];
         std::array<float, 4> enter;
-        int met = ray_tree_detail::Meets4(node, slab, limit, enter);
+        int met = ray_tree_detail::Meets4(node, ray, limit, enter);
         while (met != 0) {
             const auto i = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(met)));
             met &= met - 1;
-            childStack[depth] = node.child[i];
-            countStack[depth] = node.count[i];
-            enterStack[depth] = enter[i];
-            ++depth;
+            if (const std::uint32_t count = node.count[i]; count > 0) {
+                // A hit in a leaf handed out just before may lie nearer than this one.
+                if (enter[i] > limit) continue;
+                const std::uint32_t first = node.child[i];
+                for (std::uint32_t k = first; k < first + count; ++k) visit(k);
+            } else {
+                nodeStack[depth] = node.child[i];
+                enterStack[depth] = enter[i];
+                ++depth;
+            }
         }
+        do {
+            if (depth == 0) return;
+            --depth;
+        } while (enterStack[depth] > limit);   // a hit found since it was pushed lies nearer
+        at = nodeStack[depth];
     }
 }
 

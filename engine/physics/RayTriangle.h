@@ -9,14 +9,14 @@ namespace eng::physics_detail {
 
 struct ColliderRecord;
 
-/// A static mesh triangle as ray queries meet it, in world space, with what every ray would
-/// otherwise work out again kept beside its corners.
+/// A static mesh triangle as a ray meets it, in world space, with its plane worked out from its
+/// corners the same way each time.
 ///
 /// `Meets` gives Bullet's own triangle ray test's answer bit for bit (the one its mesh shapes
 /// use, with back faces hit and their normals turned to face the ray): the same operations in
 /// the same order, in single precision. Rays through a static mesh hit the same point as
 /// Bullet's mesh shapes would, and a race through our trees is the race Bullet's would give.
-struct alignas(64) RayTriangle {
+struct RayTriangle {
     glm::vec3 a{0.0f};
     glm::vec3 b{0.0f};
     glm::vec3 c{0.0f};
@@ -71,7 +71,5 @@ struct alignas(64) RayTriangle {
         return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     }
 };
-
-static_assert(sizeof(RayTriangle) == 64, "one cache line a triangle");
 
 } // namespace eng::physics_detail

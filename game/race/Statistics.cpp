@@ -300,10 +300,10 @@ double Statistics::CrossingMoment(const eng::TriggerContact& contact) const
     }
     if (!(speed > 0.0f)) return clock.fixedTime();
     // The depth past the line's near face, at the speed across the line, says how long ago the
-    // racer's leading face reached it. The physics finds an overlap on the poses a step starts
-    // from and reports it once the step has moved the bodies on: no more than two steps ago.
+    // racer's leading face reached it. The physics finds an overlap on the poses a step ends
+    // with: the face reached the line during that step, no more than one step ago.
     const float depth = contact.self.Support(across) + contact.other.Support(-across);
-    const float ago = eng::Clamp(depth / speed, 0.0f, 2.0f * clock.fixedDeltaTime());
+    const float ago = eng::Clamp(depth / speed, 0.0f, clock.fixedDeltaTime());
     return clock.fixedTime() - static_cast<double>(ago);
 }
 

@@ -211,7 +211,7 @@ eng::Result<HeadlessRaceOutcome> RunHeadlessRace(const eng::Resources& resources
     RegisterGameComponents();
 
     eng::World world(setup.seed);
-    if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory);
+    if (setup.bakeDirectory) world.AddSubsystem<eng::BakeCache>(*setup.bakeDirectory, setup.builtBakes);
     world.AddSubsystem<eng::ResourceCache>(&resources);
     // Nobody sees skid marks here: the wheels lay none and the world makes no strips to hold them.
     DRV_Settings::Of(world).dontUseSkidmarks = true;

@@ -34,6 +34,8 @@ struct HeadlessRaceSetup {
     // Where what the track's build bakes (the navigation mesh, the collision trees) is kept
     // between runs; none: all of it is built afresh. The race is the same either way.
     std::optional<std::filesystem::path> bakeDirectory;
+    // What the build baked of the shipped tracks, read when the bake directory has nothing that serves.
+    std::optional<std::filesystem::path> builtBakes;
     // A ghost of the player's best lap, as a watched race makes one. Nobody watches a headless
     // race, so it makes none by default; the race is the same either way.
     bool ghostVehicle = false;

@@ -21,56 +21,51 @@ constexpr std::size_t kShareWindow = 24;
 
 using Bits = std::array<std::uint32_t, 3>;
 
-// The vertices of one mesh as it is built, found by their bits: a new vertex shares a recent one
-// equal to it bit for bit, or is added. Neighbouring quads share their edges, and a track holds
-// about a third of the vertices it would with three a triangle. Bit for bit, so every triangle
-// keeps exactly the corners it was given. The table holds the latest vertex of each bit pattern,
-// the one a look back over the window would meet first, so it finds what that look finds
-// without walking the window for every corner.
+// The vertices of one mesh as it is built: a new vertex shares the latest of the mesh's last
+// kShareWindow equal to it bit for bit, or is added. Neighbouring quads share their edges, and a
+// track holds about a third of the vertices it would with three a triangle. Bit for bit, so every
+// triangle keeps exactly the corners it was given. A small table follows the window: for each
+// hash of a vertex's bits, how many of the window have it and the latest vertex that does. Most
+// look-ups end there; only when two of the window share the hash is the window walked.
 class SharedVertices {
 public:
     std::uint32_t Vertex(eng::TriangleMesh& mesh, Vec3 v)
     {
-        const std::size_t count = mesh.vertices.size();
-        if (2 * (count + 1) > slots.size()) Grow(mesh);
         const Bits bits = std::bit_cast<Bits>(v);
-        std::size_t at = SlotOf(bits);
-        for (; slots[at] != kEmpty; at = (at + 1) & (slots.size() - 1)) {
-            const std::uint32_t k = slots[at];
-            if (std::bit_cast<Bits>(mesh.vertices[k]) != bits) continue;
-            if (count - k <= kShareWindow) return k;
-            break;   // too far back: the new vertex takes its place as the latest
+        const std::size_t hash = HashOf(bits);
+        // With any of the window holding the hash, the latest vertex that does is in the window,
+        // and if its bits are these it is the latest with them.
+        if (inWindow[hash] > 0) {
+            const std::uint32_t latest = latestWith[hash];
+            if (std::bit_cast<Bits>(mesh.vertices[latest]) == bits) return latest;
+            if (inWindow[hash] > 1) {
+                const std::size_t count = mesh.vertices.size();
+                for (std::size_t k = count; k > count - std::min(count, kShareWindow); --k) {
+                    if (std::bit_cast<Bits>(mesh.vertices[k - 1]) == bits) return static_cast<std::uint32_t>(k - 1);
+                }
+            }
         }
-        slots[at] = static_cast<std::uint32_t>(count);
+        const std::size_t added = mesh.vertices.size();
         mesh.vertices.push_back(v);
-        return static_cast<std::uint32_t>(count);
+        latestWith[hash] = static_cast<std::uint32_t>(added);
+        ++inWindow[hash];
+        if (added >= kShareWindow) --inWindow[HashOf(std::bit_cast<Bits>(mesh.vertices[added - kShareWindow]))];
+        return static_cast<std::uint32_t>(added);
     }
 
 private:
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    static constexpr std::size_t kHashes = 256;   // ten times the window: a shared hash is rare
 
-    std::size_t SlotOf(const Bits& bits) const
+    static std::size_t HashOf(const Bits& bits)
     {
         std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
-        h ^= h >> 33;
+        h ^= h >> 29;
         h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return static_cast<std::size_t>(h) & (slots.size() - 1);
+        return static_cast<std::size_t>(h >> 56);
     }
 
-    // Twice the size, filled in vertex order so that each bit pattern ends on its latest vertex.
-    void Grow(const eng::TriangleMesh& mesh)
-    {
-        slots.assign(std::max<std::size_t>(64, 2 * slots.size()), kEmpty);
-        for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
-            const Bits bits = std::bit_cast<Bits>(mesh.vertices[k]);
-            std::size_t at = SlotOf(bits);
-            while (slots[at] != kEmpty && std::bit_cast<Bits>(mesh.vertices[slots[at]]) != bits) at = (at + 1) & (slots.size() - 1);
-            slots[at] = static_cast<std::uint32_t>(k);
-        }
-    }
-
-    std::vector<std::uint32_t> slots;   // vertex numbers; kEmpty where none
+    std::array<std::uint32_t, kHashes> latestWith{};
+    std::array<std::uint8_t, kHashes> inWindow{};   // at most kShareWindow
 };
 
 void Triangle(eng::TriangleMesh& mesh, SharedVertices& shared, Vec3 a, Vec3 b, Vec3 c)

@@ -483,14 +483,16 @@ void DRV_CarControllerV3::FixedUpdate()
         if (gears.empty()) return;
     }
     currentGear = Clamp(currentGear, 0, static_cast<std::int32_t>(gears.size()) - 1);
+    const Corners corners{ReadCorner(Wheel(FrontLeftWheelCollider)), ReadCorner(Wheel(FrontRightWheelCollider)),
+                          ReadCorner(Wheel(RearLeftWheelCollider)), ReadCorner(Wheel(RearRightWheelCollider))};
 
     Engine(dt);
     if (canControl) {
         Gearbox();
         Clutch(dt);
     }
-    AntiRollBars();
-    DriftVariables();
+    AntiRollBars(corners);
+    DriftVariables(corners);
     RevLimiter();
     if (useTurbo) Turbo(dt);
     if (useNOS) NOS(dt);
@@ -499,8 +501,8 @@ void DRV_CarControllerV3::FixedUpdate()
     if (steeringHelper) SteerHelper(dt);
     if (tractionHelper) TractionHelper();
     if (angularDragHelper) AngularDragHelper();
-    if (ESP) ESPCheck();
-    ApplyRelativeTorque();
+    if (ESP) ESPCheck(corners);
+    ApplyRelativeTorque(corners);
     if (const eng::Object* com = COM.Get()) {
         const Vec3 local = transform().InverseTransformPoint(com->transform().position());
         if (local != body->centerOfMass()) body->SetCenterOfMass(local);
@@ -593,32 +595,35 @@ void DRV_CarControllerV3::Clutch(float dt)
     clutchInput = Clamp01(clutchInput);
 }
 
-namespace {
-
-// Suspension travel of a wheel: 0 fully compressed .. 1 fully extended (also when airborne).
-float Travel(const DRV_WheelCollider* wheel, bool& grounded)
+DRV_CarControllerV3::Corner DRV_CarControllerV3::ReadCorner(DRV_WheelCollider* wheel)
 {
-    DRV_WheelCollider::GroundHit hit;
-    const eng::WheelCollider* physics = wheel ? wheel->wheelCollider() : nullptr;
-    grounded = physics && physics->GetGroundHit(hit);
-    if (!grounded) return 1.0f;
-    const float distance = physics->suspensionDistance;
-    const float local = -wheel->transform().InverseTransformPoint(hit.point).y - physics->radius;
+    Corner corner;
+    corner.wheel = wheel;
+    corner.physics = wheel ? wheel->wheelCollider() : nullptr;
+    corner.grounded = corner.physics && corner.physics->GetGroundHit(corner.hit);
+    return corner;
+}
+
+float DRV_CarControllerV3::Travel(const Corner& corner)
+{
+    if (!corner.grounded) return 1.0f;
+    const float distance = corner.physics->suspensionDistance;
+    const float local = -corner.wheel->transform().InverseTransformPoint(corner.hit.point).y - corner.physics->radius;
     return distance > 0.0f ? local / distance : 1.0f;
 }
 
-} // namespace
-
-void DRV_CarControllerV3::AntiRollBars()
+void DRV_CarControllerV3::AntiRollBars(const Corners& corners)
 {
-    DRV_WheelCollider* fl = Wheel(FrontLeftWheelCollider);
-    DRV_WheelCollider* fr = Wheel(FrontRightWheelCollider);
-    DRV_WheelCollider* rl = Wheel(RearLeftWheelCollider);
-    DRV_WheelCollider* rr = Wheel(RearRightWheelCollider);
+    DRV_WheelCollider* fl = corners.frontLeft.wheel;
+    DRV_WheelCollider* fr = corners.frontRight.wheel;
+    DRV_WheelCollider* rl = corners.rearLeft.wheel;
+    DRV_WheelCollider* rr = corners.rearRight.wheel;
     if (!fl || !fr || !rl || !rr) return;
     eng::Rigidbody& body = *rigid.Get();
-    bool gFL = false, gFR = false, gRL = false, gRR = false;
-    const float tFL = Travel(fl, gFL), tFR = Travel(fr, gFR), tRL = Travel(rl, gRL), tRR = Travel(rr, gRR);
+    const bool gFL = corners.frontLeft.grounded, gFR = corners.frontRight.grounded;
+    const bool gRL = corners.rearLeft.grounded, gRR = corners.rearRight.grounded;
+    const float tFL = Travel(corners.frontLeft), tFR = Travel(corners.frontRight);
+    const float tRL = Travel(corners.rearLeft), tRR = Travel(corners.rearRight);
     const auto push = [&body](const DRV_WheelCollider& w, bool grounded, float force) {
         if (grounded && force != 0.0f) body.AddForceAtPosition(w.transform().up() * force, w.transform().position());
     };
@@ -636,10 +641,9 @@ void DRV_CarControllerV3::AntiRollBars()
     push(*rr, gRR, rightSide);
 }
 
-void DRV_CarControllerV3::DriftVariables()
+void DRV_CarControllerV3::DriftVariables(const Corners& corners)
 {
-    DRV_WheelCollider::GroundHit hit;
-    if (const DRV_WheelCollider* rr = Wheel(RearRightWheelCollider)) rr->GetGroundHit(hit);
+    const DRV_WheelCollider::GroundHit& hit = corners.rearRight.hit;
     driftingNow = std::fabs(hit.sidewaysSlip) > kDriftSlip;
     driftAngle = speed > 10.0f ? hit.sidewaysSlip * 0.75f : 0.0f;
 }
@@ -761,27 +765,20 @@ void DRV_CarControllerV3::AngularDragHelper()
     rigid->angularDrag = Lerp(0.0f, 10.0f, speed * angularDragHelperStrength / 1000.0f);
 }
 
-void DRV_CarControllerV3::ESPCheck()
+void DRV_CarControllerV3::ESPCheck(const Corners& corners)
 {
-    const auto sideways = [this](const eng::Handle<DRV_WheelCollider>& handle) {
-        DRV_WheelCollider::GroundHit hit;
-        if (const DRV_WheelCollider* w = Wheel(handle)) w->GetGroundHit(hit);
-        return hit.sidewaysSlip;
-    };
-    frontSlip = sideways(FrontLeftWheelCollider) + sideways(FrontRightWheelCollider);
-    rearSlip = sideways(RearLeftWheelCollider) + sideways(RearRightWheelCollider);
+    frontSlip = corners.frontLeft.hit.sidewaysSlip + corners.frontRight.hit.sidewaysSlip;
+    rearSlip = corners.rearLeft.hit.sidewaysSlip + corners.rearRight.hit.sidewaysSlip;
     underSteering = std::fabs(frontSlip) >= ESPThreshold;
     overSteering = std::fabs(rearSlip) >= ESPThreshold;
     ESPAct = underSteering || overSteering;
 }
 
-void DRV_CarControllerV3::ApplyRelativeTorque()
+void DRV_CarControllerV3::ApplyRelativeTorque(const Corners& corners)
 {
     const DRV_Settings::BehaviorType* preset = settings().selectedBehaviorType();
     if (!preset || !preset->applyRelativeTorque) return;
-    DRV_WheelCollider::GroundHit hit;
-    const DRV_WheelCollider* rearLeft = Wheel(RearLeftWheelCollider);
-    if (!rearLeft || !rearLeft->GetGroundHit(hit)) return;
+    if (!corners.rearLeft.grounded) return;
     rigid->AddRelativeTorque(eng::Up * (steerInput * _gasInput() * static_cast<float>(direction)),
                              eng::ForceMode::Acceleration);
 }

@@ -278,14 +278,29 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A corner wheel and its contact as the last simulation left it (zero when airborne or
+    // missing). Nothing in a step's updates moves a contact, so a step reads each once.
+    struct Corner {
+        DRV_WheelCollider* wheel = nullptr;
+        const eng::WheelCollider* physics = nullptr;
+        DRV_WheelCollider::GroundHit hit;
+        bool grounded = false;
+    };
+    struct Corners {
+        Corner frontLeft, frontRight, rearLeft, rearRight;
+    };
+
     DRV_WheelCollider* Wheel(const eng::Handle<DRV_WheelCollider>& handle) const { return handle.Get(); }
     bool hasWheels() const;
+    static Corner ReadCorner(DRV_WheelCollider* wheel);
+    /// Suspension travel: 0 fully compressed .. 1 fully extended (also when airborne).
+    static float Travel(const Corner& corner);
 
     void Engine(float dt);
     void Gearbox();
     void Clutch(float dt);
-    void AntiRollBars();
-    void DriftVariables();
+    void AntiRollBars(const Corners& corners);
+    void DriftVariables(const Corners& corners);
     void RevLimiter();
     void Turbo(float dt);
     void NOS(float dt);
@@ -294,8 +309,8 @@ private:
     void SteerHelper(float dt);
     void TractionHelper();
     void AngularDragHelper();
-    void ESPCheck();
-    void ApplyRelativeTorque();
+    void ESPCheck(const Corners& corners);
+    void ApplyRelativeTorque(const Corners& corners);
     void ResetCar(float deltaTime);
 
     eng::Routine ChangeGearRoutine(int gear);

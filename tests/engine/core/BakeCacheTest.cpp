@@ -133,6 +133,52 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"OtherDigest", [](std::string f) { f[20] ^= 0x01; return f; }, "other inputs"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+std::size_t FilesIn(const fs::path& dir)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+    return count;
+}
+
+TEST(BakeCacheTest, ReadsTheBuildsBakesWhenItHasNoneOfItsOwnAndNeverWritesThere)
+{
+    eng::test::ScratchDir dir;
+    const fs::path built = dir / "built";
+    eng::BakeCache(built).Store(Key("track A"), Bytes("baked by the build"));
+    const std::string builtFile = ReadFile(eng::BakeCache(built).FileFor(Key("track A")));
+
+    const eng::BakeCache cache(dir / "cache", built);
+    EXPECT_EQ(cache.Load(Key("track A")), Bytes("baked by the build"));
+    EXPECT_FALSE(cache.Load(Key("track B")).has_value()) << "other inputs must never find it";
+
+    cache.Store(Key("track A"), Bytes("baked here"));
+    cache.Store(Key("track B"), Bytes("baked here too"));
+    EXPECT_EQ(cache.Load(Key("track A")), Bytes("baked here")) << "the cache's own copy comes first";
+    EXPECT_EQ(cache.Load(Key("track B")), Bytes("baked here too"));
+    EXPECT_EQ(FilesIn(built), 1u);
+    EXPECT_EQ(ReadFile(eng::BakeCache(built).FileFor(Key("track A"))), builtFile);
+}
+
+TEST(BakeCacheTest, ADamagedBakeOfTheBuildIsPassedOverWithOneLogLine)
+{
+    eng::test::ScratchDir dir;
+    const fs::path built = dir / "built";
+    const eng::BakeCache builder(built);
+    builder.Store(Key("track"), Bytes("a payload long enough to damage somewhere in its middle"));
+    std::string file = ReadFile(builder.FileFor(Key("track")));
+    file[file.size() - 10] ^= 0x20;
+    WriteFile(builder.FileFor(Key("track")), file);
+
+    const eng::BakeCache cache(dir / "cache", built);
+    eng::log::Capture log;
+    EXPECT_FALSE(cache.Load(Key("track")).has_value());
+    EXPECT_EQ(log.Count("baked data"), 1u);
+    EXPECT_TRUE(log.Contains(eng::log::Level::Warning, "is damaged"));
+
+    cache.Store(Key("track"), Bytes("baked again"));
+    EXPECT_EQ(cache.Load(Key("track")), Bytes("baked again"));
+}
+
 TEST(BakeCacheTest, AnUnwritableDirectoryIsSaidOnceAndNothingIsKept)
 {
     eng::test::ScratchDir dir;

@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +35,7 @@ public:
 
     std::function<void(const eng::Collision&)> onCollision;
     std::function<void(const eng::TriggerContact&)> onEnter;
+    std::function<void(const eng::TriggerContact&)> onExit;
     struct Hit {
         glm::vec3 relativeVelocity;
         eng::Rigidbody* otherBody;
@@ -50,7 +54,11 @@ protected:
     {
         if (stays) Note("stay", c);
     }
-    void OnTriggerExit(const eng::TriggerContact& c) override { Note("exit", c); }
+    void OnTriggerExit(const eng::TriggerContact& c) override
+    {
+        Note("exit", c);
+        if (onExit) onExit(c);
+    }
     void OnCollisionEnter(const eng::Collision& c) override
     {
         journal->push_back(object().name() + " hit self=" + c.self.object().name() + " other=" +
@@ -154,6 +162,178 @@ TEST_P(TriggerTest, BodyDrivingThroughAGateEntersOnceAndExitsOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, TriggerTest, ::testing::Values(GateCase{true}, GateCase{false}));
+
+TEST_F(ContactTest, ABodyIsInsideAGateOnExactlyTheStepsItsBoxOverlapsTheGate)
+{
+    // The gate spans x 4.55 to 5.55; the car's 1 m box overlaps it while the car's centre is
+    // between 4.05 and 6.05. At 0.1 m a step the car ends a step at 4.1 first inside, at 6.1
+    // first outside.
+    eng::Object& gate = StaticBox("Gate", {5.05f, 1, 0}, {1, 4, 4}, true);
+    auto& gateLog = gate.AddComponent<Recorder>(&journal);
+    eng::Rigidbody& car = Car("Car", {0, 1, 0});
+    car.useGravity = false;
+    car.SetVelocity({5, 0, 0});
+    std::vector<float> enters;
+    std::vector<float> exits;
+    gateLog.onEnter = [&](const eng::TriggerContact&) { enters.push_back(car.transform().position().x); };
+    gateLog.onExit = [&](const eng::TriggerContact&) { exits.push_back(car.transform().position().x); };
+
+    Steps(100);
+    ASSERT_EQ(enters.size(), 1u);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_NEAR(enters[0], 4.1f, 0.02f) << "heard on the step the boxes met, on the poses it ended with";
+    EXPECT_NEAR(exits[0], 6.1f, 0.02f) << "heard on the step the boxes parted, not steps later";
+}
+
+TEST_F(ContactTest, ATurnedGateHoldsOnlyWhatItsBoxHolds)
+{
+    // A slab along the diagonal x = z: its world bounds reach over the car, the slab does not.
+    eng::Object& gate = StaticBox("Gate", {0, 1, 0}, {0.2f, 4, 10}, true);
+    gate.transform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
+    gate.AddComponent<Recorder>(&journal);
+    eng::Rigidbody& car = Car("Car", {3, 1, -3});
+    car.useGravity = false;
+    Steps(5);
+    EXPECT_TRUE(journal.empty());
+    car.transform().SetPosition({2, 1, 2.3f});
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"Gate enter self=Gate other=CarBody body=Car"}));
+}
+
+enum class Regroup { UnderAnotherBody, OwnBody };
+struct RegroupCase {
+    const char* name;
+    Regroup how;
+    Journal secondZoneHeard;   // by the bodies' objects, of the second zone's enter
+};
+
+class RegroupTest : public ContactTest, public ::testing::WithParamInterface<RegroupCase> {};
+
+TEST_P(RegroupTest, AColliderRegroupedByAnEarlierHandlerReportsToTheBodyItIsOnNow)
+{
+    // Two zones hold the car from the first step; the first zone's handler runs first and
+    // regroups the car's box before the second zone's enter is delivered.
+    eng::Object& first = StaticBox("Zone1", {0, 1, 0}, {10, 4, 10}, true);
+    StaticBox("Zone2", {0, 1, 0}, {12, 4, 12}, true);
+    eng::Rigidbody& car = Car("Car", {0, 1, 0});
+    car.useGravity = false;
+    eng::Object& trailer = world.CreateObject("Trailer");
+    trailer.AddComponent<eng::Rigidbody>().useGravity = false;
+    eng::Object& box = *car.object().child(0);
+    car.object().AddComponent<Recorder>(&journal);
+    trailer.AddComponent<Recorder>(&journal);
+    auto& log = first.AddComponent<Recorder>(&journal);
+    log.onEnter = [&](const eng::TriggerContact&) {
+        if (GetParam().how == Regroup::UnderAnotherBody) {
+            box.SetParent(&trailer);
+        } else {
+            box.AddComponent<eng::Rigidbody>().useGravity = false;
+        }
+    };
+    Steps(1);
+    Journal heard;
+    for (const std::string& line : journal) {
+        if (line.find("other=Zone2") != std::string::npos && line.rfind("CarBody ", 0) != 0) heard.push_back(line);
+    }
+    EXPECT_EQ(heard, GetParam().secondZoneHeard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RegroupTest,
+    ::testing::Values(RegroupCase{"UnderAnotherBody", Regroup::UnderAnotherBody,
+                                  {"Trailer enter self=CarBody other=Zone2 body=-"}},
+                      RegroupCase{"OwnBody", Regroup::OwnBody, {}}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+enum class TriggerShape { Box, Sphere, Capsule, Hull };
+struct ShapeCase {
+    const char* name;
+    TriggerShape trigger;
+    bool meshGround;
+};
+
+class TriggerShapeTest : public ContactTest, public ::testing::WithParamInterface<ShapeCase> {
+protected:
+    // A body carrying only a trigger whose lowest point is 0.5 m under the body's origin.
+    eng::Rigidbody& Probe(glm::vec3 position)
+    {
+        eng::Object& root = world.CreateObject("Probe");
+        root.transform().SetPosition(position);
+        eng::Object& part = world.CreateObject("ProbePart", &root);
+        eng::Collider* collider = nullptr;
+        switch (GetParam().trigger) {
+        case TriggerShape::Box: collider = &part.AddComponent<eng::BoxCollider>(); break;
+        case TriggerShape::Sphere: collider = &part.AddComponent<eng::SphereCollider>(); break;
+        case TriggerShape::Capsule: {
+            auto& capsule = part.AddComponent<eng::CapsuleCollider>();
+            capsule.radius = 0.25f;
+            capsule.height = 1.0f;
+            collider = &capsule;
+            break;
+        }
+        case TriggerShape::Hull: {
+            auto& hull = part.AddComponent<eng::MeshCollider>();
+            const std::vector<glm::vec3> corners{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                                                 {0.5f, 0.5f, -0.5f},   {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
+                                                 {-0.5f, 0.5f, 0.5f},   {0.5f, 0.5f, 0.5f}};
+            const std::vector<std::uint32_t> indices{0, 1, 2, 4, 5, 6, 0, 4, 3, 7, 1, 6};
+            hull.SetMesh(corners, indices);
+            collider = &hull;
+            break;
+        }
+        }
+        collider->isTrigger = true;
+        auto& body = root.AddComponent<eng::Rigidbody>();
+        body.useGravity = false;
+        return body;
+    }
+
+    eng::Object& Floor()
+    {
+        if (!GetParam().meshGround) return StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+        eng::Object& floor = world.CreateObject("Floor");
+        const std::vector<glm::vec3> vertices{{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}};
+        const std::vector<std::uint32_t> indices{0, 2, 1, 1, 2, 3};
+        floor.AddComponent<eng::MeshCollider>().SetMesh(vertices, indices);
+        return floor;
+    }
+};
+
+TEST_P(TriggerShapeTest, EntersWhenItReachesTheFloorAndExitsWhenItLeaves)
+{
+    auto& floorLog = Floor().AddComponent<Recorder>(&journal);
+    eng::Rigidbody& probe = Probe({0, 2.05f, 0});
+    std::vector<float> enters;
+    std::vector<float> exits;
+    floorLog.onEnter = [&](const eng::TriggerContact&) { enters.push_back(probe.transform().position().y); };
+    floorLog.onExit = [&](const eng::TriggerContact&) { exits.push_back(probe.transform().position().y); };
+
+    // Down at 0.1 m a step: the lowest point ends a step at 0.05 m over the floor, then 0.05 m into it.
+    probe.SetVelocity({0, -5, 0});
+    Steps(12);
+    EXPECT_TRUE(journal.empty()) << "still 0.35 m over the floor";
+    Steps(4);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_NEAR(enters[0], 0.45f, 0.02f);
+    EXPECT_EQ(journal, (Journal{"Floor enter self=Floor other=ProbePart body=Probe"}));
+
+    probe.SetVelocity({0, 5, 0});
+    Steps(5);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_NEAR(exits[0], 0.55f, 0.02f) << "out as soon as it is clear";
+    EXPECT_EQ(enters.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerShapeTest,
+    ::testing::Values(ShapeCase{"BoxOnBox", TriggerShape::Box, false}, ShapeCase{"BoxOnMesh", TriggerShape::Box, true},
+                      ShapeCase{"SphereOnBox", TriggerShape::Sphere, false},
+                      ShapeCase{"SphereOnMesh", TriggerShape::Sphere, true},
+                      ShapeCase{"CapsuleOnBox", TriggerShape::Capsule, false},
+                      ShapeCase{"CapsuleOnMesh", TriggerShape::Capsule, true},
+                      ShapeCase{"HullOnBox", TriggerShape::Hull, false},
+                      ShapeCase{"HullOnMesh", TriggerShape::Hull, true}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ContactTest, StaysArriveEveryStepWhileInside)
 {

@@ -224,6 +224,32 @@ TEST_F(QueryTest, RaysFollowStaticCollidersThatMoveOrLeave)
     EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
 }
 
+TEST_F(QueryTest, RaysMeetABodyWhereItsLastStepOrATeleportLeftIt)
+{
+    eng::Object& crate = world.CreateObject("Crate");
+    crate.transform().SetPosition({20, 10, 20});
+    crate.AddComponent<eng::BoxCollider>();
+    crate.AddComponent<eng::Rigidbody>();   // falls
+    const glm::vec3 above{20, 30, 20};
+    const glm::vec3 aside{-20, 30, 20};
+    world.Step(10, 0.02f);
+    const float top = crate.transform().position().y + 0.5f;
+    ASSERT_LT(top, 10.45f) << "it fell";
+    const auto falling = physics.Raycast(above, {0, -1, 0});
+    ASSERT_EQ(NameOf(falling), "Crate");
+    EXPECT_NEAR(falling->distance, 30.0f - top, 1e-3f);
+
+    crate.transform().SetPosition({-20, 10, 20});   // put elsewhere between steps
+    physics.SyncTransforms();
+    EXPECT_EQ(NameOf(physics.Raycast(above, {0, -1, 0})), "Ground");
+    const auto moved = physics.Raycast(aside, {0, -1, 0});
+    ASSERT_EQ(NameOf(moved), "Crate");
+    EXPECT_NEAR(moved->distance, 19.5f, 1e-3f);
+
+    world.DestroyImmediate(crate);
+    EXPECT_EQ(NameOf(physics.Raycast(aside, {0, -1, 0})), "Ground");
+}
+
 TEST_F(QueryTest, AStaticMeshThatChangesLayerIsSeenByMasksOfItsNewLayerAtOnce)
 {
     const glm::vec3 above{20, 5, 20};

@@ -100,16 +100,23 @@ TEST(GoldenRaceTest, EveryTrackAndSeedEndsInTheCheckedInState)
 }
 
 // The races built from baked data: the first run bakes every track's navigation mesh and
-// collision trees, the second reads them back; both must end in the checked-in states.
+// collision trees, the second reads them back, the third reads them as the build's own bakes
+// beside an empty cache; all must end in the checked-in states, and the third bakes nothing.
 TEST(GoldenRaceTest, RacesFromBakedTracksEndInTheCheckedInState)
 {
     const std::map<std::string, std::string> golden = ReadGolden();
-    eng::test::ScratchDir bakes;
-    for (const char* run : {"baking", "baked"}) {
+    eng::test::ScratchDir scratch;
+    const std::filesystem::path bakes = scratch / "bakes";
+    const std::filesystem::path emptyCache = scratch / "empty cache";
+    std::filesystem::create_directories(bakes);
+    std::filesystem::create_directories(emptyCache);
+    for (const char* run : {"baking", "baked", "built"}) {
+        const bool fromBuild = std::string_view(run) == "built";
         for (const std::string& track : TrackNames(Assets())) {
             const std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::InMemory();
             HeadlessRaceSetup setup = GoldenSetup(track, kSeeds[0]);
-            setup.bakeDirectory = bakes.Path();
+            setup.bakeDirectory = fromBuild ? emptyCache : bakes;
+            if (fromBuild) setup.builtBakes = bakes;
             std::uint64_t worldState = 0;
             const eng::Result<HeadlessRaceOutcome> outcome =
                 RunHeadlessRace(Assets(), *store, setup, [&](eng::World& world) { worldState = WorldStateHash(world); });
@@ -118,12 +125,16 @@ TEST(GoldenRaceTest, RacesFromBakedTracksEndInTheCheckedInState)
             EXPECT_EQ(fmt::format("{:016x}", OutcomeHash(worldState, *outcome)), golden.at(key)) << key << ", " << run;
         }
         std::vector<std::string> kinds;
-        for (const auto& entry : std::filesystem::directory_iterator(bakes.Path())) {
+        for (const auto& entry : std::filesystem::directory_iterator(bakes)) {
             kinds.push_back(entry.path().filename().string().substr(0, entry.path().filename().string().find('-')));
         }
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "navmesh"), static_cast<std::ptrdiff_t>(TrackNames(Assets()).size()));
         EXPECT_GT(std::count(kinds.begin(), kinds.end(), "collision"), 0);
     }
+    std::vector<std::string> bakedAfresh;
+    for (const auto& entry : std::filesystem::directory_iterator(emptyCache)) bakedAfresh.push_back(entry.path().filename().string());
+    EXPECT_TRUE(bakedAfresh.empty()) << "the build's bakes left " << bakedAfresh.size() << " to bake, the first "
+                                     << (bakedAfresh.empty() ? "" : bakedAfresh.front());
 }
 
 } // namespace
