@@ -9,8 +9,9 @@ find_package(CLI11 REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# OpenGL entry points for the renderer.
-pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# OpenGL's declarations for the renderer, which looks its entry points up through SDL once a
+# window's context is current: no GL library is linked.
+find_path(GL_CORE_HEADER_DIR GL/glcorearb.h REQUIRED)
 # Dear ImGui: only its draw lists and font atlas are used (the UI draws through them).
 # Debian builds it against the system stb (font rasterising and rectangle packing).
 # Both come as static libraries: only what the UI uses is linked in, and a headless run, which

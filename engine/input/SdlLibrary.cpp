@@ -48,6 +48,7 @@ std::optional<SdlLibrary> Resolve()
     RACER_BIND(GL_CreateContext);
     RACER_BIND(GL_DeleteContext);
     RACER_BIND(GL_MakeCurrent);
+    RACER_BIND(GL_GetProcAddress);
     RACER_BIND(GL_SetSwapInterval);
     RACER_BIND(GL_SwapWindow);
     RACER_BIND(GL_GetDrawableSize);

@@ -37,6 +37,7 @@ struct SdlLibrary {
     decltype(&::SDL_GL_CreateContext) GL_CreateContext = nullptr;
     decltype(&::SDL_GL_DeleteContext) GL_DeleteContext = nullptr;
     decltype(&::SDL_GL_MakeCurrent) GL_MakeCurrent = nullptr;
+    decltype(&::SDL_GL_GetProcAddress) GL_GetProcAddress = nullptr;
     decltype(&::SDL_GL_SetSwapInterval) GL_SetSwapInterval = nullptr;
     decltype(&::SDL_GL_SwapWindow) GL_SwapWindow = nullptr;
     decltype(&::SDL_GL_GetDrawableSize) GL_GetDrawableSize = nullptr;

@@ -5,8 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlLibrary.h"
 #include "engine/platform/WindowOptions.h"
-
-#include <epoxy/gl.h>
+#include "engine/render/GlFunctions.h"
 
 #include <cstdlib>
 #include <fmt/format.h>
@@ -62,9 +61,12 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options, std::
                                        "driver, or run with --offscreen on Mesa)", api->GetError()));
     }
     api->GL_MakeCurrent(self->window, self->context);
-    if (epoxy_gl_version() < 33) {
-        return WindowError(fmt::format("the OpenGL context is version {}.{}; the game needs OpenGL 3.3",
-                                       epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    if (const char* missing = gl::Load(api->GL_GetProcAddress); *missing) {
+        return WindowError(fmt::format("the OpenGL driver lacks {}; the game needs OpenGL 3.3", missing));
+    }
+    if (const int version = gl::Version(); version < 33) {
+        return WindowError(fmt::format("the OpenGL context is version {}.{}; the game needs OpenGL 3.3", version / 10,
+                                       version % 10));
     }
     // Vsync in a window (adaptive where the driver has it); offscreen frames go as fast as they can.
     if (!options.offscreen && api->GL_SetSwapInterval(-1) != 0) api->GL_SetSwapInterval(1);

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GlFunctions.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -12,7 +13,6 @@
 #include "engine/render/TransformMatrix.h"
 #include "engine/ui/Ui.h"
 
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -165,7 +165,7 @@ public:
         // llvmpipe filters anisotropically by walking a texture's whole footprint: a road or
         // field seen at a grazing angle costs it seconds a frame. Software drivers filter
         // trilinearly, which looks nearly the same at the sizes they draw.
-        if (!software && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) textures.SetMaxAnisotropy(8.0f);
+        if (!software && gl::HasExtension("GL_EXT_texture_filter_anisotropic")) textures.SetMaxAnisotropy(8.0f);
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         glGenVertexArrays(1, &emptyVao);
         for (std::string_view name : {std::string_view("Standard"), std::string_view("Internal/Sky"),
