@@ -312,7 +312,14 @@ struct Engine {
     static bool RaysByTriangle(const ColliderRecord& record);
     void StaticsChanged(const ColliderRecord& record);
     void StaticMoved(ColliderRecord& record);
-    void RefreshRayTrees();
+    // Every ray asks, and the trees are nearly always current: the asking stays inline.
+    void RefreshRayTrees()
+    {
+        if (triangleRaysStale || objectRaysStale || triangleLayersSeen != (home ? home->LayerChanges() : 0)) {
+            RebuildStaleRayTrees();
+        }
+    }
+    void RebuildStaleRayTrees();
     void BuildTriangleRays();
     void BuildObjectRays();
 

@@ -245,7 +245,9 @@ void CastRay(Engine& engine, RayQuery& ray)
             limit = ray.Limit();
         });
     }
+    // Statics moved since the trees were built, if any (nearly never).
     for (const auto* loose : {&engine.looseTriangleStatics, &engine.looseObjectStatics}) {
+        if (!engine.staticsMovedSinceBuild) break;
         for (ColliderRecord* record : *loose) {
             if (!record->staticInWorld) continue;
             if (record->tiles.empty()) {
@@ -434,7 +436,7 @@ float HalfDiagonal(glm::vec3 triangleBoundsLo, glm::vec3 triangleBoundsHi, glm::
 
 } // namespace
 
-void Engine::RefreshRayTrees()
+void Engine::RebuildStaleRayTrees()
 {
     if (triangleLayersSeen != (home ? home->LayerChanges() : 0)) {
         // Some object changed layer: if it holds static triangles, they are in the wrong tree.
