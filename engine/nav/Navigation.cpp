@@ -134,7 +134,8 @@ private:
     bool StaysInFirstPolygon(const CrowdAgent& agent) const;
 };
 
-// The first free slot, the agent standing at the mesh point nearest `at`; -1 when the crowd is full.
+// The first free slot, its agent standing at the mesh point nearest `at` (itself a point of the
+// mesh, so the search finds it); -1 when the crowd is full or out of memory.
 int Navigation::Crowd::Add(const float* at, const NavMeshAgent& agent)
 {
     int slot = 0;
