@@ -12,8 +12,9 @@
 // start time (to the first physics step) and peak memory as the kernel reports them at exit to
 // the waiting parent, which is where /usr/bin/time reads its %e and %M. With --against OTHER, the
 // `racer` executable of another build runs beside this one, run for run, on the same races. Each
-// runs cold (an empty RACER_CACHE of its own, so the track's baked data is all built) and warm
-// (a RACER_CACHE that a run before filled), the two start-ups a player meets.
+// runs cold (an empty RACER_CACHE of its own: what the build did not bake into bakes/ beside that
+// racer is built) and warm (a RACER_CACHE that a run before filled), the two start-ups a player
+// meets.
 //
 // Last the scale: races a minute from `racer race --batch --jobs J` for 1, 2 and 4 workers and
 // one per core, each batch 2×J one-lap races (--no-scale leaves it out).
@@ -189,7 +190,7 @@ public:
 
 // The whole process, per track: this build's racer and, when given, another's, run by turns;
 // each cold (an empty bake directory: the track's navigation mesh, collision and ray trees are
-// all built) and warm (the directory a run before filled).
+// built unless the build baked them beside that racer) and warm (the directory a run before filled).
 void PlayersView(const std::vector<std::string>& racers, const std::vector<std::string>& tracks,
                  const HeadlessRaceSetup& setup, int repeat)
 {
