@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --parallel "$(nproc)" --target racer
+cmake --build --preset release --parallel "$(nproc)" --target racer racer_bakes
 
 if [ $# -gt 0 ]; then
     exec build/release/apps/racer/racer "$@"
