@@ -114,9 +114,10 @@ namespace {
 
 constexpr int kMaterialCallback = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
 // Bullet keeps contact manifolds and pair algorithms in pools it fills up front, every page
-// touched: 4096 of each by default, 4.4 MB. Ten cars racing peak at 184 manifolds and 284
-// algorithms; past the pool Bullet takes more from the heap, so a busier scene still works and
-// the contacts are the same either way. 256 and 384 leave a third to spare: 0.3 MB.
+// touched: 4096 of each by default, 4.4 MB. Ten cars racing peaked at 184 manifolds and 284
+// algorithms while trigger pairs still went through the narrow phase (they hold neither now, so
+// races need fewer); past the pool Bullet takes more from the heap, so a busier scene still
+// works and the contacts are the same either way. 256 and 384: 0.3 MB.
 constexpr int kManifoldPool = 256;
 constexpr int kAlgorithmPool = 384;
 
